@@ -1,0 +1,129 @@
+#pragma once
+// SQLite database files and updatable table cursors over them.
+//
+// A cursor walks a table in its natural order (insertion order, by the integer primary key),
+// with its own current record. No statement stays open between calls, so several cursors on
+// several connections can be used alternately on one thread without locking each other out.
+// Field and table names are matched without regard to case. Every value is bound, never
+// pasted into SQL.
+
+#include "platform/errors.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <QHash>
+#include <memory>
+
+struct sqlite3;
+
+namespace tw {
+
+class TableCursor;
+
+// One connection to a database file.
+class Database {
+public:
+    // Opens an existing file read-write. Throws StoreError when it cannot be opened.
+    static std::unique_ptr<Database> open(const QString& path);
+    // Creates a new database file readable and writable by its owner only and runs `schemaSql`
+    // (one or more statements) in it. Throws StoreError when the file exists or creation fails.
+    static void create(const QString& path, const QString& schemaSql);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens a cursor on `table` positioned on its first record (or at the end when empty).
+    // Throws StoreError when there is no such table or the file is not a valid database.
+    std::unique_ptr<TableCursor> openTable(const QString& table);
+    // Fails with StoreError unless SQLite's integrity check passes.
+    void checkIntegrity();
+    // Closes the connection; cursors opened on it become unusable.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    QString path() const { return path_; }
+    sqlite3* handle() const;
+
+private:
+    Database(sqlite3* db, QString path);
+    sqlite3* db_;
+    QString path_;
+};
+
+// Copies the database `source` into the new file `target` in compact form (VACUUM INTO) and
+// flushes it to disk. `target` must not exist. Throws StoreError; on failure `target` is removed.
+void compactDatabaseFile(const QString& source, const QString& target);
+
+// An updatable cursor on one table.
+class TableCursor {
+public:
+    ~TableCursor();
+    TableCursor(const TableCursor&) = delete;
+    TableCursor& operator=(const TableCursor&) = delete;
+
+    // Moving. Each move first drops a pending edit. moveFirst re-reads the table, so records
+    // that another connection committed, added or deleted are seen from there on.
+    void moveFirst();
+    void moveNext();
+    void movePrevious();
+    void moveLast();
+    bool bof() const;   // before the first record (or the table is empty)
+    bool eof() const;   // after the last record (or the table is empty)
+    int recordCount() const;  // records in the table now
+
+    // Re-reads the table and moves to the first record.
+    void refresh();
+
+    // Reads a field of the current record. Dates come as "yyyy-MM-dd" text, times as
+    // "HH:mm:ss" text, so QVariant::toDate()/toTime() read them; NULL is a null QVariant.
+    // Throws StoreError when there is no current record, it was deleted, or the field is unknown.
+    QVariant value(const QString& field) const;
+    bool hasField(const QString& field) const;
+    QStringList fieldNames() const;
+
+    // Editing. edit() re-reads the current record and starts changing it; addNew() starts a new
+    // record. setValue() assigns in the pending edit (QDate and QTime are stored as text).
+    // update() commits; cancelUpdate() drops the edit. After an update of a new record the
+    // cursor stays on the record it was on before addNew().
+    void edit();
+    void addNew();
+    void setValue(const QString& field, const QVariant& value);
+    void update();
+    void cancelUpdate();
+    bool isEditing() const { return mode_ != Mode::None; }
+
+    // Deletes the current record; the cursor then stands on no record until it moves.
+    void deleteRecord();
+
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    // Primary key of the current record (throws as value() does).
+    qint64 currentId() const;
+
+private:
+    friend class Database;
+    TableCursor(Database* db, QString table);
+
+    enum class Mode { None, Edit, Add };
+    void requireOpen() const;
+    int columnIndex(const QString& field) const;
+    void reloadIds();
+    const QVector<QVariant>& currentRow() const;
+    void loadBlockFrom(int position) const;
+    QVector<QVariant> readRow(qint64 id) const;
+
+    Database* db_;
+    QString table_;
+    QString keyColumn_;
+    QStringList columns_;
+    QHash<QString, int> columnByUpperName_;
+    QVector<qint64> ids_;
+    int position_ = 0;          // index into ids_; -1 = BOF, ids_.size() = EOF
+    bool currentDeleted_ = false;
+    mutable QHash<qint64, QVector<QVariant>> cache_;
+    Mode mode_ = Mode::None;
+    QHash<int, QVariant> pending_;
+};
+
+} // namespace tw

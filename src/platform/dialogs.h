@@ -1,0 +1,48 @@
+#pragma once
+// Message boxes, file-open and print dialogs. Tests replace the real ones with a responder.
+
+#include <QString>
+
+class QWidget;
+class QPrinter;
+
+namespace tw {
+
+// Message box flags, added together.
+enum MessageFlags : int {
+    MbOk = 0,
+    MbYesNo = 4,
+    MbIconStop = 16,
+    MbIconQuestion = 32,
+    MbIconExclamation = 48,
+    MbDefaultButton2 = 256,
+};
+
+// Answers of a message box.
+enum MessageAnswer : int { AnswerOk = 1, AnswerYes = 6, AnswerNo = 7 };
+
+// The title of a message box given none.
+inline constexpr const char* kApplicationTitle = "Tickwell";
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // Shows a modal message box; an empty title shows "Tickwell". Returns an answer code.
+    virtual int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) = 0;
+    // Shows a file-open dialog; returns the chosen path, or an empty text when cancelled.
+    // `filter` is in Qt's form, for example "Programs (*.sh *.desktop)".
+    virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // Shows the print dialog for `printer` with the default printer chosen (print to PDF when
+    // none is installed). Returns false when the user cancels.
+    virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
+};
+
+// The real dialogs (QMessageBox, QFileDialog, QPrintDialog).
+class QtDialogs : public Dialogs {
+public:
+    int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    bool choosePrinter(QWidget* parent, QPrinter& printer) override;
+};
+
+} // namespace tw

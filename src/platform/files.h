@@ -1,0 +1,22 @@
+#pragma once
+// File operations that must not leave a half-written file behind.
+
+#include <QByteArray>
+#include <QString>
+
+namespace tw::files {
+
+// Writes `contents` to a temporary file beside `path`, flushes it to disk and renames it over
+// `path` in one step. Returns false (and leaves `path` as it was) on any failure.
+bool writeAtomically(const QString& path, const QByteArray& contents);
+
+// Flushes the file `path` to disk. Returns false on failure.
+bool syncFile(const QString& path);
+
+// Renames `from` over `to` in one step and flushes the folder. Returns false on failure.
+bool replaceFile(const QString& from, const QString& to);
+
+// Opens `path` for append (creating it), writes `line` and CR LF, closes it. Returns false on failure.
+bool appendLine(const QString& path, const QString& line);
+
+} // namespace tw::files

@@ -1,0 +1,43 @@
+#pragma once
+// Program control: start a program, find and activate its window, type keys into it.
+
+#include "platform/errors.h"
+
+#include <QString>
+#include <QtGlobal>
+
+namespace tw {
+
+// Identifies a started program: the process id of the started process.
+using TaskId = qint64;
+
+// Window states of a started program; the program gets the focus in each.
+enum WindowState { WindowNormal = 1, WindowMinimised = 2, WindowMaximised = 3 };
+
+class Programs {
+public:
+    virtual ~Programs() = default;
+
+    // Starts the program of `commandLine` (split by the usual quoting rules, never given to a
+    // shell) in `windowState`, returning at once. The window state is applied when the
+    // program's window appears. Throws LaunchError with its kind.
+    virtual TaskId start(const QString& commandLine, int windowState) = 0;
+
+    // True when the program started as `task` (or a descendant of it) has a top-level window
+    // now. Never blocks.
+    virtual bool hasWindow(TaskId task) = 0;
+
+    // Raises and focuses the program's window, waiting up to `waitMs` for it to appear
+    // (-1: windowTimeoutMs()). Throws LaunchError when it has no window.
+    virtual void activate(TaskId task, int waitMs = -1) = 0;
+
+    // Types `keys`, in the key syntax, into the focused window and returns once the display
+    // has processed every event. No modifier stays held, also after an error. Throws
+    // KeySyntaxError for a malformed string and LaunchError when there is no display.
+    virtual void sendKeys(const QString& keys) = 0;
+
+    // How long a started program's window is waited for.
+    virtual int windowTimeoutMs() const = 0;
+};
+
+} // namespace tw

@@ -1,0 +1,84 @@
+#pragma once
+// The program-wide state: the three table cursors, the shared flags, the values read from
+// the settings and the seams to the platform. One instance lives for the program's life.
+
+#include "platform/clock.h"
+#include "platform/database.h"
+#include "platform/dialogs.h"
+#include "platform/help.h"
+#include "platform/programs.h"
+
+#include <QString>
+#include <memory>
+
+namespace tw {
+
+// The platform services the windows use; tests swap in doubles.
+struct Seams {
+    Dialogs* dialogs = nullptr;
+    Clock* clock = nullptr;
+    Programs* programs = nullptr;
+    Help* help = nullptr;
+};
+
+class ProgramState {
+public:
+    ProgramState(QString folder, Seams seams);
+    ~ProgramState();
+
+    // Files of the program folder.
+    QString folder() const { return folder_; }
+    QString databasePath() const;
+    QString settingsPath() const;
+    QString logPath() const;
+    QString helpPath() const;
+
+    Dialogs& dialogs() const { return *seams_.dialogs; }
+    Clock& clock() const { return *seams_.clock; }
+    Programs& programs() const { return *seams_.programs; }
+    Help& help() const { return *seams_.help; }
+
+    // The waiting step: up to 10000 times, stop when neither RecordBusy nor ScanInProgress is
+    // set, otherwise yield once; then clear both.
+    void waitForIdle();
+
+    // Opens a new connection on the task database and a cursor on Tasks, replacing `cursor`
+    // (and the connection that held it). Throws StoreError.
+    void openCursor(std::unique_ptr<TableCursor>& cursor);
+    // Closes every cursor and connection.
+    void closeCursors();
+
+    // Cursors, each on its own connection.
+    std::unique_ptr<TableCursor> ListCursor;
+    std::unique_ptr<TableCursor> ScanCursor;
+    std::unique_ptr<TableCursor> PropsCursor;
+
+    // Shared flags.
+    bool ScanInProgress = false;
+    bool RecordBusy = false;
+    bool EndTaskRequested = false;
+    bool NotifyPending = false;
+    bool PropertiesOpen = false;
+    bool ReminderShowing = false;
+    bool TaskListEmpty = false;
+
+    // Values read from the settings at start-up.
+    qint32 ScanIntervalMs = 30000;
+    bool RetroScanEnabled = false;
+    bool AdvanceDateEnabled = false;
+    bool AppActivateEnabled = true;
+    QString SoundFile = QStringLiteral("None");
+    qint32 WaitSeconds = 0;
+
+    // The task the properties dialog is to open.
+    QString SelectedTaskName;
+
+private:
+    QString folder_;
+    Seams seams_;
+    // Connections keyed by the cursor they serve.
+    std::unique_ptr<Database> listDb_, scanDb_, propsDb_;
+    std::unique_ptr<Database>& connectionFor(const std::unique_ptr<TableCursor>& cursor);
+};
+
+} // namespace tw

@@ -1,0 +1,36 @@
+#pragma once
+// Every text form of dates and times the program shows, logs or reads back.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+namespace tw::textforms {
+
+// "mm/dd/yy", for example "12/21/96".
+QString dateMmDdYy(const QDate& date);
+// "hh:nn AM/PM", for example "09:05 PM" and "12:00 AM".
+QString timeHhNnAmPm(const QTime& time);
+// "hh:mm AMPM" with the system's morning/afternoon designator: the due test's form.
+QString timeHhMmAmpm(const QTime& time);
+// "h:nn:ss AMPM", for example "9:05:07 AM": the "Last Scan" label.
+QString timeHNnSsAmpm(const QTime& time);
+// The system's short date and long time forms; with the C/POSIX locale the US forms
+// "12/21/96" and "10:30:00 AM".
+QString shortDate(const QDate& date);
+QString longTime(const QTime& time);
+
+// True when `a` and `b` fall in the same minute of the 12-hour clock with the same half of
+// the day, which is what comparing their "hh:mm AMPM" forms tests.
+bool sameDueMinute(const QTime& a, const QTime& b);
+
+// Reads a typed "mm/dd/yy" date. A box still holding '_', month 13 or day 32 is no date.
+// A two-digit year is the year nearest to `today`: from 50 years back to 49 ahead.
+std::optional<QDate> parseDate(const QString& text, const QDate& today);
+// Reads a typed "hh:nn AM/PM" time; "am"/"pm" in any case.
+std::optional<QTime> parseTime(const QString& text);
+// The full year for a two-digit year `yy` read in `currentYear`.
+int expandTwoDigitYear(int yy, int currentYear);
+
+} // namespace tw::textforms
