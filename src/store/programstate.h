@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/programs.h"
+#include "store/instancelock.h"
 
 #include <QString>
 #include <memory>
@@ -72,6 +73,9 @@ public:
 
     // The task the properties dialog is to open.
     QString SelectedTaskName;
+
+    // Held from start-up to the end: one Tickwell per folder.
+    InstanceLock instanceLock;
 
 private:
     QString folder_;

@@ -96,13 +96,13 @@ void addTaskRecord(TableCursor& cursor, const TaskRecord& record);
 TaskRecord readTaskRecord(const TableCursor& cursor);
 
 // Typed reads of the current record that throw StoreError when the stored value is unusable.
-QDate dateField(const TableCursor& cursor, const char* name);
-QTime timeField(const TableCursor& cursor, const char* name);
+QDate dateField(const TableCursor& cursor, const QString& name);
+QTime timeField(const TableCursor& cursor, const QString& name);
 // A whole number stored as a number or as its text; throws StoreError when it is neither.
-int integerField(const TableCursor& cursor, const char* name);
+int integerField(const TableCursor& cursor, const QString& name);
 // Text of a field; an empty text for NULL.
-QString textField(const TableCursor& cursor, const char* name);
+QString textField(const TableCursor& cursor, const QString& name);
 // A yes/no field: true for a non-zero number (or "true"/"yes" text).
-bool flagField(const TableCursor& cursor, const char* name);
+bool flagField(const TableCursor& cursor, const QString& name);
 
 } // namespace tw

@@ -1,0 +1,31 @@
+// Tickwell: builds the program state and the windows, runs the start-up sequence and the
+// event loop.
+
+#include "platform/dialogs.h"
+#include "platform/helpwindow.h"
+#include "platform/paths.h"
+#include "platform/x11/x11programs.h"
+#include "store/programstate.h"
+#include "store/startup.h"
+#include "views/windowregistry.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Tickwell"));
+    QApplication::setApplicationVersion(QStringLiteral(TICKWELL_VERSION));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.svg")));
+
+    tw::QtDialogs dialogs;
+    tw::SystemClock clock;
+    std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    tw::HelpWindow help;
+    tw::ProgramState state(tw::paths::programFolder(), tw::Seams{&dialogs, &clock, programs.get(), &help});
+    tw::WindowRegistry windows(state);
+
+    if (!tw::StartupSequence(state, windows).run())
+        return 1;
+    return QApplication::exec();
+}

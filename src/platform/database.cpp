@@ -1,0 +1,487 @@
+#include "platform/database.h"
+
+#include <sqlite3.h>
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QTime>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tw {
+
+namespace {
+
+constexpr int kBlockRows = 512;
+constexpr int kBusyTimeoutMs = 5000;
+
+[[noreturn]] void fail(sqlite3* db, const QString& what) {
+    const char* detail = db ? sqlite3_errmsg(db) : "no connection";
+    throw StoreError((what + QStringLiteral(": ") + QString::fromUtf8(detail)).toStdString());
+}
+
+// A prepared statement that is finalised when it goes out of scope, so no statement (and no
+// lock) outlives the call that used it.
+class Statement {
+public:
+    Statement(sqlite3* db, const QString& sql) : db_(db) {
+        const QByteArray utf8 = sql.toUtf8();
+        if (sqlite3_prepare_v2(db, utf8.constData(), static_cast<int>(utf8.size()), &stmt_, nullptr) != SQLITE_OK)
+            fail(db, QStringLiteral("Cannot prepare statement"));
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    void bind(int index, const QVariant& value) {
+        int rc = SQLITE_OK;
+        if (value.isNull() || !value.isValid()) {
+            rc = sqlite3_bind_null(stmt_, index);
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(stmt_, index, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+                rc = sqlite3_bind_int64(stmt_, index, value.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(stmt_, index, value.toDouble());
+                break;
+            case QMetaType::QDate:
+                rc = bindText(index, value.toDate().toString(Qt::ISODate));
+                break;
+            case QMetaType::QTime:
+                rc = bindText(index, value.toTime().toString(QStringLiteral("HH:mm:ss")));
+                break;
+            case QMetaType::QDateTime:
+                rc = bindText(index, value.toDateTime().toString(Qt::ISODate));
+                break;
+            default:
+                rc = bindText(index, value.toString());
+                break;
+            }
+        }
+        if (rc != SQLITE_OK)
+            fail(db_, QStringLiteral("Cannot bind value"));
+    }
+
+    // Steps once: true while a row is available.
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW)
+            return true;
+        if (rc == SQLITE_DONE)
+            return false;
+        fail(db_, QStringLiteral("Database error"));
+    }
+
+    int columnCount() const { return sqlite3_column_count(stmt_); }
+
+    QVariant column(int i) const {
+        switch (sqlite3_column_type(stmt_, i)) {
+        case SQLITE_INTEGER:
+            return QVariant(static_cast<qlonglong>(sqlite3_column_int64(stmt_, i)));
+        case SQLITE_FLOAT:
+            return QVariant(sqlite3_column_double(stmt_, i));
+        case SQLITE_NULL:
+            return QVariant();
+        default: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+            return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(stmt_, i)));
+        }
+        }
+    }
+    qint64 integer(int i) const { return sqlite3_column_int64(stmt_, i); }
+    QString text(int i) const {
+        const auto* t = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, i));
+        return QString::fromUtf8(t, sqlite3_column_bytes(stmt_, i));
+    }
+
+private:
+    int bindText(int index, const QString& text) {
+        const QByteArray utf8 = text.toUtf8();
+        return sqlite3_bind_text64(stmt_, index, utf8.constData(), static_cast<sqlite3_uint64>(utf8.size()),
+                                   SQLITE_TRANSIENT, SQLITE_UTF8);
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Identifiers are never taken from a record or a dialog; they come from the schema itself and
+// are quoted so that any stored column name stays one name.
+QString quoted(const QString& identifier) {
+    QString q = identifier;
+    q.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
+void execute(sqlite3* db, const QString& sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error ? error : "unknown error");
+        sqlite3_free(error);
+        throw StoreError(message.toStdString());
+    }
+}
+
+sqlite3* openConnection(const QString& path, int flags) {
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString message = QStringLiteral("Cannot open database %1: %2")
+                                    .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        sqlite3_close(db);
+        throw StoreError(message.toStdString());
+    }
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    sqlite3_extended_result_codes(db, 1);
+    return db;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Database
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+
+Database::~Database() { close(); }
+
+std::unique_ptr<Database> Database::open(const QString& path) {
+    if (!QFile::exists(path))
+        throw StoreError(QStringLiteral("Database %1 does not exist").arg(path).toStdString());
+    sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE);
+    auto database = std::unique_ptr<Database>(new Database(db, path));
+    // Reading the schema makes a file that is not a database fail here rather than later.
+    Statement probe(db, QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    probe.step();
+    return database;
+}
+
+void Database::create(const QString& path, const QString& schemaSql) {
+    const QByteArray name = QFile::encodeName(path);
+    // Create the file ourselves so that it is private to its owner from the first byte.
+    const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw StoreError(QStringLiteral("Cannot create database %1").arg(path).toStdString());
+    ::close(fd);
+    sqlite3* db = nullptr;
+    try {
+        db = openConnection(path, SQLITE_OPEN_READWRITE);
+        execute(db, QStringLiteral("BEGIN; ") + schemaSql + QStringLiteral("; COMMIT;"));
+        sqlite3_close(db);
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(path);
+        throw;
+    }
+}
+
+std::unique_ptr<TableCursor> Database::openTable(const QString& table) {
+    if (!db_)
+        throw StoreError("The database is closed");
+    // Find the table's own spelling: table names match without regard to case.
+    Statement find(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
+    find.bind(1, table);
+    if (!find.step())
+        throw StoreError(QStringLiteral("There is no table %1").arg(table).toStdString());
+    auto cursor = std::unique_ptr<TableCursor>(new TableCursor(this, find.text(0)));
+    cursor->moveFirst();
+    return cursor;
+}
+
+void Database::checkIntegrity() {
+    Statement check(db_, QStringLiteral("PRAGMA quick_check"));
+    if (!check.step() || check.text(0) != QLatin1String("ok"))
+        throw StoreError(QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+sqlite3* Database::handle() const { return db_; }
+
+void compactDatabaseFile(const QString& source, const QString& target) {
+    if (QFile::exists(target))
+        throw StoreError(QStringLiteral("%1 already exists").arg(target).toStdString());
+    sqlite3* db = nullptr;
+    try {
+        db = openConnection(source, SQLITE_OPEN_READONLY);
+        {
+            Statement vacuum(db, QStringLiteral("VACUUM INTO ?1"));
+            vacuum.bind(1, target);
+            vacuum.step();
+        }
+        sqlite3_close(db);
+        db = nullptr;
+        // Make the copy durable and private before anyone renames it into place.
+        const QByteArray name = QFile::encodeName(target);
+        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            throw StoreError("Cannot open the compacted database");
+        const bool synced = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
+        ::close(fd);
+        if (!synced)
+            throw StoreError("Cannot flush the compacted database");
+    } catch (...) {
+        sqlite3_close(db);
+        QFile::remove(target);
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TableCursor
+
+TableCursor::TableCursor(Database* db, QString table) : db_(db), table_(std::move(table)) {
+    Statement info(db_->handle(), QStringLiteral("SELECT name, pk, type FROM pragma_table_info(?1)"));
+    info.bind(1, table_);
+    while (info.step()) {
+        const QString name = info.text(0);
+        columnByUpperName_.insert(name.toUpper(), static_cast<int>(columns_.size()));
+        columns_ << name;
+        if (info.integer(1) == 1 && info.text(2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
+            keyColumn_ = name;
+    }
+    if (columns_.isEmpty())
+        throw StoreError(QStringLiteral("Table %1 has no columns").arg(table_).toStdString());
+    if (keyColumn_.isEmpty())
+        keyColumn_ = QStringLiteral("rowid");
+}
+
+TableCursor::~TableCursor() = default;
+
+void TableCursor::requireOpen() const {
+    if (!db_ || !db_->isOpen())
+        throw StoreError("The table is closed");
+}
+
+void TableCursor::reloadIds() {
+    requireOpen();
+    Statement ids(db_->handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(quoted(keyColumn_), quoted(table_)));
+    ids_.clear();
+    while (ids.step())
+        ids_.push_back(ids.integer(0));
+    cache_.clear();
+}
+
+void TableCursor::moveFirst() {
+    cancelUpdate();
+    reloadIds();
+    position_ = 0;
+    currentDeleted_ = false;
+}
+
+void TableCursor::moveNext() {
+    requireOpen();
+    cancelUpdate();
+    if (currentDeleted_) {
+        // The deleted record's successor already moved into its place.
+        currentDeleted_ = false;
+        return;
+    }
+    if (position_ < ids_.size())
+        ++position_;
+}
+
+void TableCursor::movePrevious() {
+    requireOpen();
+    cancelUpdate();
+    currentDeleted_ = false;
+    if (position_ >= 0)
+        --position_;
+}
+
+void TableCursor::moveLast() {
+    cancelUpdate();
+    reloadIds();
+    position_ = static_cast<int>(ids_.size()) - 1;
+    if (ids_.isEmpty())
+        position_ = 0;
+    currentDeleted_ = false;
+}
+
+bool TableCursor::bof() const { return ids_.isEmpty() || position_ < 0; }
+
+bool TableCursor::eof() const { return ids_.isEmpty() || position_ >= ids_.size(); }
+
+int TableCursor::recordCount() const {
+    requireOpen();
+    Statement count(db_->handle(), QStringLiteral("SELECT count(*) FROM %1").arg(quoted(table_)));
+    count.step();
+    return static_cast<int>(count.integer(0));
+}
+
+void TableCursor::refresh() { moveFirst(); }
+
+int TableCursor::columnIndex(const QString& field) const {
+    const auto it = columnByUpperName_.constFind(field.toUpper());
+    if (it == columnByUpperName_.constEnd())
+        throw StoreError(QStringLiteral("Unknown field %1").arg(field).toStdString());
+    return it.value();
+}
+
+bool TableCursor::hasField(const QString& field) const { return columnByUpperName_.contains(field.toUpper()); }
+
+QStringList TableCursor::fieldNames() const { return columns_; }
+
+qint64 TableCursor::currentId() const {
+    requireOpen();
+    if (currentDeleted_ || bof() || eof())
+        throw StoreError("No current record");
+    return ids_[position_];
+}
+
+QVector<QVariant> TableCursor::readRow(qint64 id) const {
+    Statement row(db_->handle(), QStringLiteral("SELECT * FROM %1 WHERE %2 = ?1").arg(quoted(table_), quoted(keyColumn_)));
+    row.bind(1, id);
+    if (!row.step())
+        throw StoreError("The record was deleted");
+    QVector<QVariant> values(row.columnCount());
+    for (int i = 0; i < values.size(); ++i)
+        values[i] = row.column(i);
+    return values;
+}
+
+// Reads the records from `position` on in one statement: a walk over the table costs one
+// query per block instead of one per record.
+void TableCursor::loadBlockFrom(int position) const {
+    const int last = std::min(static_cast<int>(ids_.size()), position + kBlockRows) - 1;
+    Statement block(db_->handle(), QStringLiteral("SELECT %1, * FROM %2 WHERE %1 BETWEEN ?1 AND ?2 ORDER BY %1")
+                                       .arg(quoted(keyColumn_), quoted(table_)));
+    block.bind(1, ids_[position]);
+    block.bind(2, ids_[last]);
+    while (block.step()) {
+        QVector<QVariant> values(block.columnCount() - 1);
+        for (int i = 0; i < values.size(); ++i)
+            values[i] = block.column(i + 1);
+        cache_.insert(block.integer(0), std::move(values));
+    }
+}
+
+const QVector<QVariant>& TableCursor::currentRow() const {
+    const qint64 id = currentId();
+    auto it = cache_.constFind(id);
+    if (it == cache_.constEnd()) {
+        if (cache_.size() > 4 * kBlockRows)
+            cache_.clear();
+        loadBlockFrom(position_);
+        it = cache_.constFind(id);
+        if (it == cache_.constEnd())
+            throw StoreError("The record was deleted");
+    }
+    return it.value();
+}
+
+QVariant TableCursor::value(const QString& field) const {
+    const int index = columnIndex(field);
+    if (mode_ != Mode::None) {
+        const auto pending = pending_.constFind(index);
+        if (pending != pending_.constEnd())
+            return pending.value();
+        if (mode_ == Mode::Add)
+            return QVariant();
+    }
+    return currentRow().value(index);
+}
+
+void TableCursor::edit() {
+    const qint64 id = currentId();
+    // Start from the record as it is stored now, not as this cursor last saw it.
+    cache_.insert(id, readRow(id));
+    pending_.clear();
+    mode_ = Mode::Edit;
+}
+
+void TableCursor::addNew() {
+    requireOpen();
+    pending_.clear();
+    mode_ = Mode::Add;
+}
+
+void TableCursor::setValue(const QString& field, const QVariant& value) {
+    if (mode_ == Mode::None)
+        throw StoreError("The record is not being edited");
+    pending_.insert(columnIndex(field), value);
+}
+
+void TableCursor::cancelUpdate() {
+    pending_.clear();
+    mode_ = Mode::None;
+}
+
+void TableCursor::update() {
+    requireOpen();
+    if (mode_ == Mode::None)
+        throw StoreError("The record is not being edited");
+    const QList<int> changed = pending_.keys();
+    if (mode_ == Mode::Add) {
+        QStringList names, marks;
+        for (int i = 0; i < changed.size(); ++i) {
+            names << quoted(columns_[changed[i]]);
+            marks << QStringLiteral("?%1").arg(i + 1);
+        }
+        const QString sql = changed.isEmpty()
+                                ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(quoted(table_))
+                                : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                      .arg(quoted(table_), names.join(QLatin1Char(',')), marks.join(QLatin1Char(',')));
+        Statement insert(db_->handle(), sql);
+        for (int i = 0; i < changed.size(); ++i)
+            insert.bind(i + 1, pending_.value(changed[i]));
+        insert.step();
+        ids_.push_back(sqlite3_last_insert_rowid(db_->handle()));
+    } else {
+        const qint64 id = currentId();
+        if (!changed.isEmpty()) {
+            QStringList sets;
+            for (int i = 0; i < changed.size(); ++i)
+                sets << QStringLiteral("%1 = ?%2").arg(quoted(columns_[changed[i]])).arg(i + 1);
+            Statement write(db_->handle(), QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+                                               .arg(quoted(table_), sets.join(QLatin1Char(',')), quoted(keyColumn_))
+                                               .arg(changed.size() + 1));
+            for (int i = 0; i < changed.size(); ++i)
+                write.bind(i + 1, pending_.value(changed[i]));
+            write.bind(static_cast<int>(changed.size()) + 1, id);
+            write.step();
+            if (sqlite3_changes(db_->handle()) == 0)
+                throw StoreError("The record was deleted");
+        }
+        cache_.insert(id, readRow(id));
+    }
+    cancelUpdate();
+}
+
+void TableCursor::deleteRecord() {
+    const qint64 id = currentId();
+    cancelUpdate();
+    Statement remove(db_->handle(), QStringLiteral("DELETE FROM %1 WHERE %2 = ?1").arg(quoted(table_), quoted(keyColumn_)));
+    remove.bind(1, id);
+    remove.step();
+    if (sqlite3_changes(db_->handle()) == 0)
+        throw StoreError("The record was already deleted");
+    cache_.remove(id);
+    ids_.removeAt(position_);
+    currentDeleted_ = true;
+}
+
+void TableCursor::close() {
+    cancelUpdate();
+    ids_.clear();
+    cache_.clear();
+    db_ = nullptr;
+}
+
+} // namespace tw

@@ -1,0 +1,54 @@
+#include "platform/dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace tw {
+
+int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
+    QMessageBox box(parent);
+    box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
+    box.setText(text);
+    switch (flags & 0x70) {
+    case MbIconStop:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MbIconQuestion:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MbIconExclamation:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    default:
+        break;
+    }
+    if ((flags & 0x0F) == MbYesNo) {
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton((flags & MbDefaultButton2) ? QMessageBox::No : QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
+    }
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+    return AnswerOk;
+}
+
+QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter) {
+    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+}
+
+bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {
+    // The system's default printer; with none installed the dialog offers printing to a PDF file.
+    const QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
+    if (!defaultPrinter.isNull())
+        printer.setPrinterName(defaultPrinter.printerName());
+    else
+        printer.setOutputFormat(QPrinter::PdfFormat);
+    QPrintDialog dialog(&printer, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
+
+} // namespace tw

@@ -1,0 +1,53 @@
+#include "store/compaction.h"
+
+#include "platform/database.h"
+#include "platform/files.h"
+#include "platform/paths.h"
+#include "store/taskrecord.h"
+
+#include <QFile>
+
+namespace tw {
+
+namespace {
+
+// Opens `path`, checks it and returns the record count of its Tasks table.
+int checkedRecordCount(const QString& path) {
+    auto db = Database::open(path);
+    db->checkIntegrity();
+    return db->openTable(QString::fromLatin1(kTasksTable))->recordCount();
+}
+
+// Compacts the database into Tasksnew.MDB, checks the copy and renames it over the original.
+// With `keepCount` the copy must hold as many records as the original.
+void compactInto(const QString& folder, bool keepCount) {
+    const QString original = paths::inFolder(folder, paths::kDatabaseFile);
+    const QString copy = paths::inFolder(folder, paths::kCompactFile);
+    const int expected = keepCount ? checkedRecordCount(original) : -1;
+    compactDatabaseFile(original, copy);
+    try {
+        const int count = checkedRecordCount(copy);
+        if (keepCount && count != expected)
+            throw StoreError("The compacted database lost records");
+        if (!files::replaceFile(copy, original))
+            throw StoreError("Cannot rename the compacted database into place");
+    } catch (...) {
+        QFile::remove(copy);
+        throw;
+    }
+}
+
+} // namespace
+
+void compactTaskDatabase(const QString& folder) { compactInto(folder, true); }
+
+void repairTaskDatabase(const QString& folder) { compactInto(folder, false); }
+
+void checkTaskDatabase(const QString& folder) { checkedRecordCount(paths::inFolder(folder, paths::kDatabaseFile)); }
+
+bool discardLeftoverCompaction(const QString& folder) {
+    const QString leftover = paths::inFolder(folder, paths::kCompactFile);
+    return !QFile::exists(leftover) || QFile::remove(leftover);
+}
+
+} // namespace tw

@@ -1,0 +1,54 @@
+#include "store/programstate.h"
+
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "store/taskrecord.h"
+
+namespace tw {
+
+ProgramState::ProgramState(QString folder, Seams seams) : folder_(std::move(folder)), seams_(seams) {}
+
+ProgramState::~ProgramState() { closeCursors(); }
+
+QString ProgramState::databasePath() const { return paths::inFolder(folder_, paths::kDatabaseFile); }
+QString ProgramState::settingsPath() const { return paths::inFolder(folder_, paths::kSettingsFile); }
+QString ProgramState::logPath() const { return paths::inFolder(folder_, paths::kLogFile); }
+QString ProgramState::helpPath() const { return paths::inFolder(folder_, paths::kHelpFile); }
+
+void ProgramState::waitForIdle() {
+    for (int i = 0; i < 10000; ++i) {
+        if (!RecordBusy && !ScanInProgress)
+            break;
+        ui::yield();
+    }
+    RecordBusy = false;
+    ScanInProgress = false;
+}
+
+std::unique_ptr<Database>& ProgramState::connectionFor(const std::unique_ptr<TableCursor>& cursor) {
+    if (&cursor == &ScanCursor)
+        return scanDb_;
+    if (&cursor == &PropsCursor)
+        return propsDb_;
+    return listDb_;
+}
+
+void ProgramState::openCursor(std::unique_ptr<TableCursor>& cursor) {
+    auto& connection = connectionFor(cursor);
+    auto database = Database::open(databasePath());
+    auto table = database->openTable(QString::fromLatin1(kTasksTable));
+    cursor.reset();
+    connection = std::move(database);
+    cursor = std::move(table);
+}
+
+void ProgramState::closeCursors() {
+    ListCursor.reset();
+    ScanCursor.reset();
+    PropsCursor.reset();
+    listDb_.reset();
+    scanDb_.reset();
+    propsDb_.reset();
+}
+
+} // namespace tw

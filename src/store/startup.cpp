@@ -1,0 +1,165 @@
+#include "store/startup.h"
+
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/ui.h"
+#include "store/compaction.h"
+#include "store/instancelock.h"
+#include "store/programstate.h"
+#include "store/taskrecord.h"
+#include "views/frmMain.h"
+#include "views/frmPrepare.h"
+#include "views/settings.h"
+#include "views/windowregistry.h"
+
+#include "ui_frmMain.h"
+
+#include <QFile>
+
+namespace tw {
+
+StartupSequence::StartupSequence(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
+
+void StartupSequence::progress(int percent) {
+    windows_.get<frmPrepare>().setProgress(percent);
+    ui::yield();
+}
+
+// The database must exist, belong to this instance alone and open soundly before the steps
+// that read it. A damaged file is offered for repair; the original is replaced only by a
+// sound copy.
+void StartupSequence::prepareDatabase() {
+    if (!state_.instanceLock.acquire(state_.folder()))
+        throw StoreError("Another instance of Tickwell uses this folder");
+    if (!discardLeftoverCompaction(state_.folder()))
+        throw StoreError("Cannot remove the leftover compaction file");
+    if (!QFile::exists(state_.databasePath()))
+        createTaskDatabase(state_.databasePath());
+    try {
+        checkTaskDatabase(state_.folder());
+    } catch (const StoreError&) {
+        state_.closeCursors();
+        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
+        repairTaskDatabase(state_.folder());
+        checkTaskDatabase(state_.folder());
+    }
+}
+
+void StartupSequence::openCursors(frmMain& main) {
+    auto& c = main.controls();
+    // Step 6: nothing can be used while the list is prepared.
+    main.setEnabled(false);
+    c.cmdAdd->setEnabled(false);
+    ui::setHourglass();
+    state_.ScanIntervalMs = 30000;
+    main.Timer1().setInterval(state_.ScanIntervalMs);
+    c.dblName->setEnabled(false);
+    c.mnuDelete->setEnabled(false);
+    c.mnuLaunch->setEnabled(false);
+    c.mnuProperties->setEnabled(false);
+
+    // Step 7: the main list's cursor.
+    state_.openCursor(state_.ListCursor);
+    main.refreshList();
+
+    // Step 8.
+    if (state_.ListCursor->recordCount() == 0) {
+        state_.TaskListEmpty = true;
+        c.mnuDelete->setEnabled(false);
+        c.mnuLaunch->setEnabled(false);
+        c.mnuProperties->setEnabled(false);
+        c.mnuCalendar->setEnabled(false);
+        c.cmdCalendar->setEnabled(false);
+        c.dblName->setEnabled(false);
+        main.Timer1().setEnabled(false);
+    } else {
+        state_.ListCursor->moveFirst();
+    }
+    progress(40);
+
+    // Step 10: the scan's cursor, on a connection of its own.
+    state_.openCursor(state_.ScanCursor);
+    if (!state_.TaskListEmpty)
+        state_.ScanCursor->moveFirst();
+    progress(60);
+
+    // Step 12: the properties dialog's cursor, on a third connection.
+    state_.openCursor(state_.PropsCursor);
+    if (!state_.TaskListEmpty)
+        state_.PropsCursor->moveFirst();
+    ui::yield();
+    progress(80);
+}
+
+void StartupSequence::readSettings(frmMain& main) {
+    const settings::StartupSettings s = settings::readStartupSettings(state_.settingsPath());
+    state_.RetroScanEnabled = s.retroScan;
+    state_.AdvanceDateEnabled = s.advanceDate;
+    state_.WaitSeconds = s.intervalSeconds;
+    state_.SoundFile = s.sound;
+    state_.AppActivateEnabled = s.appActivate;
+    state_.ScanIntervalMs = state_.WaitSeconds * 1000;
+    main.Timer1().setInterval(state_.ScanIntervalMs);
+}
+
+bool StartupSequence::run() {
+    frmMain& main = windows_.get<frmMain>();
+    auto& c = main.controls();
+
+    // Step 1.
+    main.saveFixedSize();
+    main.Timer1().setEnabled(false);
+    try {
+        // Step 3.
+        ui::centre(&main);
+        main.Timer1().setEnabled(false);
+        ui::setHourglass();
+        main.hide();
+        frmPrepare& prepare = windows_.get<frmPrepare>();
+        ui::centre(&prepare);
+        prepare.show();
+        ui::yield();
+
+        // Step 4.
+        prepareDatabase();
+        if (settings::maintenanceRequested(state_.settingsPath()))
+            compactTaskDatabase(state_.folder());
+        progress(20);
+
+        openCursors(main);
+        readSettings(main);
+
+        // Steps 15 to 17.
+        if (!state_.TaskListEmpty)
+            c.dblName->setEnabled(true);
+        ui::yield();
+        if (state_.TaskListEmpty) {
+            main.Timer1().setEnabled(false);
+            c.mnuDelete->setEnabled(false);
+            c.mnuLaunch->setEnabled(false);
+            c.mnuProperties->setEnabled(false);
+            c.mnuCalendar->setEnabled(false);
+        }
+        ui::yield();
+        progress(100);
+        c.cmdAdd->setEnabled(true);
+        ui::yield();
+        ui::restorePointer();
+        main.setEnabled(true);
+        delete &prepare;
+
+        // Step 18: the scan runs in every case, also over an empty table.
+        main.Timer1().setEnabled(true);
+        main.show();
+        return true;
+    } catch (const std::exception&) {
+        delete windows_.find<frmPrepare>();
+        state_.closeCursors();
+        ui::restorePointer();
+        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kStartupFailedMessage), MbOk);
+        state_.instanceLock.release();
+        return false;
+    }
+}
+
+} // namespace tw

@@ -1,0 +1,42 @@
+#pragma once
+// The start-up sequence: takes the folder's instance lock, compacts the database when the
+// settings ask for it, opens the three cursors, reads the settings and starts the scan timer,
+// showing its progress in "Preparing Task List...".
+
+#include <QString>
+
+namespace tw {
+
+class ProgramState;
+class WindowRegistry;
+class frmMain;
+
+inline constexpr const char* kStartupFailedMessage =
+    "There was an error opening the Task List.  Make sure that more than one instance of Tickwell is not "
+    "running.  Tickwell will now terminate.  If this message appears again, restart Windows and then "
+    "re-load Tickwell.";
+
+inline constexpr const char* kRepairMessage =
+    "There was an error opening you task list.  The list may be corrupted.  Press OK to have Tickwell "
+    "attempt to repair it.";
+
+class StartupSequence {
+public:
+    StartupSequence(ProgramState& state, WindowRegistry& windows);
+
+    // Runs the sequence. On success the main window is shown and the scan timer runs. On any
+    // failure the start-up message has been shown, the cursors are closed and false is
+    // returned: the program must end.
+    bool run();
+
+private:
+    void prepareDatabase();
+    void openCursors(frmMain& main);
+    void readSettings(frmMain& main);
+    void progress(int percent);
+
+    ProgramState& state_;
+    WindowRegistry& windows_;
+};
+
+} // namespace tw

@@ -1,0 +1,149 @@
+#include "store/taskrecord.h"
+
+#include "platform/database.h"
+
+#include <QStringList>
+
+namespace tw {
+
+namespace field {
+QString macro(int k) { return QStringLiteral("MACRO%1").arg(k); }
+QString pause(int k) { return QStringLiteral("PAUSE%1").arg(k); }
+QString minsec(int k) { return QStringLiteral("MINSEC%1").arg(k); }
+} // namespace field
+
+bool isFrequencyCode(const QString& code) {
+    static const QStringList codes = {freq::Minutes, freq::Once,    freq::Hourly,   freq::Daily,
+                                      freq::Weekly,  freq::Weekdays, freq::Weekends, freq::BiWeekly,
+                                      freq::Monthly, freq::Quarterly, freq::Yearly};
+    return codes.contains(code);
+}
+
+QString tasksTableSchema() {
+    return QStringLiteral(
+        "CREATE TABLE Tasks ("
+        " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+        " TASKNAME TEXT, TYPE INTEGER, DETAIL TEXT, CMDLINE TEXT,"
+        " WINDOWSTATE INTEGER DEFAULT 1, DISABLED INTEGER DEFAULT 0,"
+        " FREQ TEXT, INTERVAL INTEGER,"
+        " FIRSTDATE TEXT, FIRSTTIME TEXT, NEXTDATE TEXT, NEXTTIME TEXT, LASTTRY TEXT,"
+        " LASTRESULT INTEGER, CREATEDATE TEXT, ISMACRO INTEGER DEFAULT 0,"
+        " MACRO1 TEXT, MACRO2 TEXT, MACRO3 TEXT, MACRO4 TEXT, MACRO5 TEXT,"
+        " PAUSE1 TEXT, PAUSE2 TEXT, PAUSE3 TEXT, PAUSE4 TEXT,"
+        " MINSEC1 INTEGER, MINSEC2 INTEGER, MINSEC3 INTEGER, MINSEC4 INTEGER)");
+}
+
+void createTaskDatabase(const QString& path) { Database::create(path, tasksTableSchema()); }
+
+namespace {
+QVariant nullIfEmpty(const QVariant& v) {
+    if (!v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().isEmpty()))
+        return QVariant();
+    return v;
+}
+QVariant dateOrNull(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
+QVariant timeOrNull(const QTime& t) { return t.isValid() ? QVariant(t) : QVariant(); }
+} // namespace
+
+void addTaskRecord(TableCursor& cursor, const TaskRecord& r) {
+    cursor.addNew();
+    cursor.setValue(field::TASKNAME, r.TASKNAME);
+    cursor.setValue(field::TYPE, nullIfEmpty(r.TYPE));
+    cursor.setValue(field::DETAIL, nullIfEmpty(r.DETAIL));
+    cursor.setValue(field::CMDLINE, nullIfEmpty(r.CMDLINE));
+    if (!nullIfEmpty(r.WINDOWSTATE).isNull())
+        cursor.setValue(field::WINDOWSTATE, r.WINDOWSTATE);
+    cursor.setValue(field::DISABLED, r.DISABLED ? 1 : 0);
+    cursor.setValue(field::FREQ, nullIfEmpty(r.FREQ));
+    cursor.setValue(field::INTERVAL, nullIfEmpty(r.INTERVAL));
+    cursor.setValue(field::FIRSTDATE, dateOrNull(r.FIRSTDATE));
+    cursor.setValue(field::FIRSTTIME, timeOrNull(r.FIRSTTIME));
+    cursor.setValue(field::NEXTDATE, dateOrNull(r.NEXTDATE));
+    cursor.setValue(field::NEXTTIME, timeOrNull(r.NEXTTIME));
+    cursor.setValue(field::LASTTRY, dateOrNull(r.LASTTRY));
+    cursor.setValue(field::LASTRESULT, r.LASTRESULT);
+    cursor.setValue(field::CREATEDATE, dateOrNull(r.CREATEDATE));
+    cursor.setValue(field::ISMACRO, r.ISMACRO ? 1 : 0);
+    for (int k = 1; k <= 5; ++k)
+        cursor.setValue(field::macro(k), nullIfEmpty(r.MACRO[k - 1]));
+    for (int k = 1; k <= 4; ++k) {
+        cursor.setValue(field::pause(k), r.PAUSE[k - 1]);
+        cursor.setValue(field::minsec(k), r.MINSEC[k - 1]);
+    }
+    cursor.update();
+}
+
+TaskRecord readTaskRecord(const TableCursor& c) {
+    TaskRecord r;
+    r.TASKNAME = textField(c, field::TASKNAME);
+    r.TYPE = c.value(field::TYPE);
+    r.DETAIL = c.value(field::DETAIL);
+    r.CMDLINE = textField(c, field::CMDLINE);
+    r.WINDOWSTATE = c.value(field::WINDOWSTATE);
+    r.DISABLED = flagField(c, field::DISABLED);
+    r.FREQ = textField(c, field::FREQ);
+    r.INTERVAL = c.value(field::INTERVAL);
+    r.FIRSTDATE = c.value(field::FIRSTDATE).toDate();
+    r.FIRSTTIME = c.value(field::FIRSTTIME).toTime();
+    r.NEXTDATE = c.value(field::NEXTDATE).toDate();
+    r.NEXTTIME = c.value(field::NEXTTIME).toTime();
+    r.LASTTRY = c.value(field::LASTTRY).toDate();
+    r.LASTRESULT = c.value(field::LASTRESULT).toInt();
+    r.CREATEDATE = c.value(field::CREATEDATE).toDate();
+    r.ISMACRO = flagField(c, field::ISMACRO);
+    for (int k = 1; k <= 5; ++k)
+        r.MACRO[k - 1] = c.value(field::macro(k));
+    for (int k = 1; k <= 4; ++k) {
+        r.PAUSE[k - 1] = textField(c, field::pause(k));
+        r.MINSEC[k - 1] = c.value(field::minsec(k)).toInt();
+    }
+    return r;
+}
+
+QDate dateField(const TableCursor& cursor, const QString& name) {
+    const QDate d = cursor.value(name).toDate();
+    if (!d.isValid())
+        throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no valid date")).toStdString());
+    return d;
+}
+
+QTime timeField(const TableCursor& cursor, const QString& name) {
+    const QTime t = cursor.value(name).toTime();
+    if (!t.isValid())
+        throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no valid time")).toStdString());
+    return t;
+}
+
+int integerField(const TableCursor& cursor, const QString& name) {
+    const QVariant v = cursor.value(name);
+    bool ok = false;
+    int n = 0;
+    if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
+        n = v.toInt(&ok);
+    } else if (!v.isNull()) {
+        n = v.toString().trimmed().toInt(&ok);
+    }
+    if (!ok)
+        throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no whole number")).toStdString());
+    return n;
+}
+
+QString textField(const TableCursor& cursor, const QString& name) {
+    const QVariant v = cursor.value(name);
+    return v.isNull() ? QString() : v.toString();
+}
+
+bool flagField(const TableCursor& cursor, const QString& name) {
+    const QVariant v = cursor.value(name);
+    if (v.isNull())
+        return false;
+    if (v.typeId() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        if (s == QLatin1String("true") || s == QLatin1String("yes"))
+            return true;
+        return s.toLongLong() != 0;
+    }
+    return v.toLongLong() != 0;
+}
+
+} // namespace tw
