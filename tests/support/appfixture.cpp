@@ -1,0 +1,23 @@
+#include "appfixture.h"
+
+#include "store/startup.h"
+#include "views/frmMain.h"
+
+namespace tw::test {
+
+AppFixture::AppFixture(bool withDatabase)
+    : folder(withDatabase),
+      clock(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 5))),
+      state(std::make_unique<ProgramState>(folder.path(), Seams{&dialogs, &clock, &programs, &help})),
+      windows(std::make_unique<WindowRegistry>(*state)) {}
+
+AppFixture::~AppFixture() {
+    windows.reset();
+    state.reset();
+}
+
+bool AppFixture::start() { return StartupSequence(*state, *windows).run(); }
+
+frmMain& AppFixture::main() { return windows->get<frmMain>(); }
+
+} // namespace tw::test
