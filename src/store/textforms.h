@@ -16,8 +16,9 @@ QString timeHhNnAmPm(const QTime& time);
 QString timeHhMmAmpm(const QTime& time);
 // "h:nn:ss AMPM", for example "9:05:07 AM": the "Last Scan" label.
 QString timeHNnSsAmpm(const QTime& time);
-// The system's short date and long time forms; with the C/POSIX locale the US forms
-// "12/21/96" and "10:30:00 AM".
+// The system's short date and long time forms (the locale of LC_ALL, LC_TIME or LANG, the
+// first one set); the long time without its time-zone part. With the C/POSIX locale, or none
+// set, the US forms "12/21/96" and "10:30:00 AM".
 QString shortDate(const QDate& date);
 QString longTime(const QTime& time);
 
@@ -25,10 +26,12 @@ QString longTime(const QTime& time);
 // the day, which is what comparing their "hh:mm AMPM" forms tests.
 bool sameDueMinute(const QTime& a, const QTime& b);
 
-// Reads a typed "mm/dd/yy" date. A box still holding '_', month 13 or day 32 is no date.
+// Reads a typed "mm/dd/yy" date (one-digit month and day and a four-digit year accepted).
+// A box still holding '_', month 13, day 32 or a day the month lacks is no date.
 // A two-digit year is the year nearest to `today`: from 50 years back to 49 ahead.
 std::optional<QDate> parseDate(const QString& text, const QDate& today);
-// Reads a typed "hh:nn AM/PM" time; "am"/"pm" in any case.
+// Reads a typed "hh:nn AM/PM" time; "am"/"pm" in any case, seconds optional, and without
+// AM/PM a 24-hour time. A box still holding '_' or an hour or minute out of range is no time.
 std::optional<QTime> parseTime(const QString& text);
 // The full year for a two-digit year `yy` read in `currentYear`.
 int expandTwoDigitYear(int yy, int currentYear);
