@@ -4,8 +4,8 @@
 #include "platform/help.h"
 
 #include <QPointer>
+#include <QTextBrowser>
 
-class QTextBrowser;
 
 namespace tw {
 
