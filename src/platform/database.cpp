@@ -15,7 +15,7 @@ namespace tw {
 
 namespace {
 
-constexpr int kBlockRows = 512;
+constexpr int kBlockRows = 1024;
 constexpr int kBusyTimeoutMs = 5000;
 
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
@@ -200,10 +200,12 @@ std::unique_ptr<TableCursor> Database::openTable(const QString& table) {
 }
 
 void Database::checkIntegrity() {
-    Statement check(db_, QStringLiteral("PRAGMA quick_check"));
+    Statement check(db_, QStringLiteral("PRAGMA integrity_check"));
     if (!check.step() || check.text(0) != QLatin1String("ok"))
         throw StoreError(QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
 }
+
+void Database::rebuildIndexes() { execute(db_, QStringLiteral("REINDEX")); }
 
 void Database::close() {
     if (db_) {
@@ -275,7 +277,7 @@ void TableCursor::reloadIds() {
     ids_.clear();
     while (ids.step())
         ids_.push_back(ids.integer(0));
-    cache_.clear();
+    blockStart_ = -1;
 }
 
 void TableCursor::moveFirst() {
@@ -356,34 +358,57 @@ QVector<QVariant> TableCursor::readRow(qint64 id) const {
     return values;
 }
 
-// Reads the records from `position` on in one statement: a walk over the table costs one
-// query per block instead of one per record.
-void TableCursor::loadBlockFrom(int position) const {
-    const int last = std::min(static_cast<int>(ids_.size()), position + kBlockRows) - 1;
-    Statement block(db_->handle(), QStringLiteral("SELECT %1, * FROM %2 WHERE %1 BETWEEN ?1 AND ?2 ORDER BY %1")
-                                       .arg(quoted(keyColumn_), quoted(table_)));
-    block.bind(1, ids_[position]);
-    block.bind(2, ids_[last]);
-    while (block.step()) {
-        QVector<QVariant> values(block.columnCount() - 1);
-        for (int i = 0; i < values.size(); ++i)
-            values[i] = block.column(i + 1);
-        cache_.insert(block.integer(0), std::move(values));
+void TableCursor::forgetRow(qint64 id) const {
+    if (blockStart_ < 0)
+        return;
+    for (int i = 0; i < blockCount_; ++i) {
+        if (ids_[blockStart_ + i] == id) {
+            // Drop the block rather than patch it: the next read fetches what is stored.
+            blockStart_ = -1;
+            return;
+        }
     }
 }
 
-const QVector<QVariant>& TableCursor::currentRow() const {
-    const qint64 id = currentId();
-    auto it = cache_.constFind(id);
-    if (it == cache_.constEnd()) {
-        if (cache_.size() > 4 * kBlockRows)
-            cache_.clear();
-        loadBlockFrom(position_);
-        it = cache_.constFind(id);
-        if (it == cache_.constEnd())
-            throw StoreError("The record was deleted");
+// Reads `column` for every record of the current block in one statement.
+void TableCursor::loadColumn(int column) const {
+    const qint64 firstId = ids_[blockStart_];
+    const qint64 lastId = ids_[blockStart_ + blockCount_ - 1];
+    Statement read(db_->handle(), QStringLiteral("SELECT %1, %2 FROM %3 WHERE %1 BETWEEN ?1 AND ?2 ORDER BY %1")
+                                      .arg(quoted(keyColumn_), quoted(columns_[column]), quoted(table_)));
+    read.bind(1, firstId);
+    read.bind(2, lastId);
+    QVector<QVariant> values(blockCount_);
+    QVector<bool> seen(blockCount_, false);
+    int i = 0;
+    while (read.step()) {
+        const qint64 id = read.integer(0);
+        while (i < blockCount_ && ids_[blockStart_ + i] < id)
+            ++i;
+        if (i < blockCount_ && ids_[blockStart_ + i] == id) {
+            values[i] = read.column(1);
+            seen[i] = true;
+        }
     }
-    return it.value();
+    for (int k = 0; k < blockCount_; ++k)
+        blockPresent_[k] = blockPresent_[k] && seen[k];
+    blockColumns_[column] = std::move(values);
+}
+
+QVariant TableCursor::cachedValue(int column) const {
+    currentId();  // throws without a current record
+    if (blockStart_ < 0 || position_ < blockStart_ || position_ >= blockStart_ + blockCount_) {
+        blockStart_ = position_;
+        blockCount_ = std::min(static_cast<int>(ids_.size()) - position_, kBlockRows);
+        blockColumns_ = QVector<QVector<QVariant>>(columns_.size());
+        blockPresent_ = QVector<bool>(blockCount_, true);
+    }
+    if (blockColumns_[column].isEmpty())
+        loadColumn(column);
+    const int offset = position_ - blockStart_;
+    if (!blockPresent_[offset])
+        throw StoreError("The record was deleted");
+    return blockColumns_[column][offset];
 }
 
 QVariant TableCursor::value(const QString& field) const {
@@ -394,14 +419,15 @@ QVariant TableCursor::value(const QString& field) const {
             return pending.value();
         if (mode_ == Mode::Add)
             return QVariant();
+        return editRow_.value(index);
     }
-    return currentRow().value(index);
+    return cachedValue(index);
 }
 
 void TableCursor::edit() {
     const qint64 id = currentId();
     // Start from the record as it is stored now, not as this cursor last saw it.
-    cache_.insert(id, readRow(id));
+    editRow_ = readRow(id);
     pending_.clear();
     mode_ = Mode::Edit;
 }
@@ -420,6 +446,7 @@ void TableCursor::setValue(const QString& field, const QVariant& value) {
 
 void TableCursor::cancelUpdate() {
     pending_.clear();
+    editRow_.clear();
     mode_ = Mode::None;
 }
 
@@ -459,7 +486,7 @@ void TableCursor::update() {
             if (sqlite3_changes(db_->handle()) == 0)
                 throw StoreError("The record was deleted");
         }
-        cache_.insert(id, readRow(id));
+        forgetRow(id);
     }
     cancelUpdate();
 }
@@ -472,15 +499,15 @@ void TableCursor::deleteRecord() {
     remove.step();
     if (sqlite3_changes(db_->handle()) == 0)
         throw StoreError("The record was already deleted");
-    cache_.remove(id);
     ids_.removeAt(position_);
+    blockStart_ = -1;
     currentDeleted_ = true;
 }
 
 void TableCursor::close() {
     cancelUpdate();
     ids_.clear();
-    cache_.clear();
+    blockStart_ = -1;
     db_ = nullptr;
 }
 

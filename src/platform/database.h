@@ -39,6 +39,8 @@ public:
     std::unique_ptr<TableCursor> openTable(const QString& table);
     // Fails with StoreError unless SQLite's integrity check passes.
     void checkIntegrity();
+    // Rebuilds every index from its table. Throws StoreError.
+    void rebuildIndexes();
     // Closes the connection; cursors opened on it become unusable.
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -109,9 +111,10 @@ private:
     void requireOpen() const;
     int columnIndex(const QString& field) const;
     void reloadIds();
-    const QVector<QVariant>& currentRow() const;
-    void loadBlockFrom(int position) const;
     QVector<QVariant> readRow(qint64 id) const;
+    QVariant cachedValue(int column) const;
+    void loadColumn(int column) const;
+    void forgetRow(qint64 id) const;
 
     Database* db_;
     QString table_;
@@ -121,7 +124,13 @@ private:
     QVector<qint64> ids_;
     int position_ = 0;          // index into ids_; -1 = BOF, ids_.size() = EOF
     bool currentDeleted_ = false;
-    mutable QHash<qint64, QVector<QVariant>> cache_;
+    // Values read ahead for the records from blockStart_ on, one column at a time and only the
+    // columns asked for, so a walk that reads a few fields costs a few queries per block.
+    mutable int blockStart_ = -1;
+    mutable int blockCount_ = 0;
+    mutable QVector<QVector<QVariant>> blockColumns_;  // per column; empty = not read yet
+    mutable QVector<bool> blockPresent_;               // false: the record was deleted meanwhile
+    QVector<QVariant> editRow_;                        // the record as edit() read it
     Mode mode_ = Mode::None;
     QHash<int, QVariant> pending_;
 };

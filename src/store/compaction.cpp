@@ -19,13 +19,17 @@ int checkedRecordCount(const QString& path) {
 }
 
 // Compacts the database into Tasksnew.MDB, checks the copy and renames it over the original.
-// With `keepCount` the copy must hold as many records as the original.
-void compactInto(const QString& folder, bool keepCount) {
+// Maintenance (`repair` false) requires the copy to hold as many records as the original; a
+// repair also rebuilds the copy's indexes, which the compaction copies as they are.
+void compactInto(const QString& folder, bool repair) {
+    const bool keepCount = !repair;
     const QString original = paths::inFolder(folder, paths::kDatabaseFile);
     const QString copy = paths::inFolder(folder, paths::kCompactFile);
     const int expected = keepCount ? checkedRecordCount(original) : -1;
     compactDatabaseFile(original, copy);
     try {
+        if (repair)
+            Database::open(copy)->rebuildIndexes();
         const int count = checkedRecordCount(copy);
         if (keepCount && count != expected)
             throw StoreError("The compacted database lost records");
@@ -39,9 +43,9 @@ void compactInto(const QString& folder, bool keepCount) {
 
 } // namespace
 
-void compactTaskDatabase(const QString& folder) { compactInto(folder, true); }
+void compactTaskDatabase(const QString& folder) { compactInto(folder, false); }
 
-void repairTaskDatabase(const QString& folder) { compactInto(folder, false); }
+void repairTaskDatabase(const QString& folder) { compactInto(folder, true); }
 
 void checkTaskDatabase(const QString& folder) { checkedRecordCount(paths::inFolder(folder, paths::kDatabaseFile)); }
 

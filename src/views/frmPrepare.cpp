@@ -12,8 +12,8 @@ frmPrepare::frmPrepare(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui:
 frmPrepare::~frmPrepare() = default;
 
 void frmPrepare::setProgress(int percent) {
-    ui->Gauge1->setValue(percent);
     ui->lblStatus->setText(QStringLiteral("%1%").arg(percent));
+    ui->Gauge1->setValue(percent);
 }
 
 } // namespace tw

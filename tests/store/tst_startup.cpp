@@ -1,0 +1,304 @@
+// The start-up sequence: defaults, the empty table, the progress window, the settings read,
+// and every way it can fail.
+
+#include "appfixture.h"
+#include "platform/database.h"
+#include "platform/ui.h"
+#include "store/instancelock.h"
+#include "store/startup.h"
+#include "ui_frmMain.h"
+#include "views/frmMain.h"
+#include "views/frmPrepare.h"
+
+#include <QFile>
+#include <QProgressBar>
+#include <QLabel>
+#include <QtTest>
+
+using namespace tw;
+using tw::test::AppFixture;
+
+namespace {
+
+QByteArray contents(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QStringList messageTexts(const AppFixture& app) {
+    QStringList texts;
+    for (const auto& m : app.dialogs.messages)
+        texts << m.text;
+    return texts;
+}
+
+} // namespace
+
+class StartupTest : public QObject {
+    Q_OBJECT
+private slots:
+    void firstStartCreatesThePrivateDatabase() {
+        AppFixture app(false);
+        QVERIFY(app.start());
+        QVERIFY(QFile::exists(app.folder.databasePath()));
+        QCOMPARE(QFile::permissions(app.folder.databasePath()) & (QFile::ReadOther | QFile::ReadGroup),
+                 QFileDevice::Permissions());
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QVERIFY(app.main().isVisible());
+        QVERIFY(!QFile::exists(app.folder.settingsPath()));  // nothing written
+    }
+
+    // Without Settings.ini: scan every 30 s, activation on, missed-task check and advancing off.
+    void defaultsWithoutSettings() {
+        AppFixture app;
+        app.folder.addNamed({"Backup"});
+        QVERIFY(app.start());
+        QCOMPARE(app.state->ScanIntervalMs, 30000);
+        QCOMPARE(app.state->WaitSeconds, 30);
+        QVERIFY(app.state->AppActivateEnabled);
+        QVERIFY(!app.state->RetroScanEnabled);
+        QVERIFY(!app.state->AdvanceDateEnabled);
+        QCOMPARE(app.state->SoundFile, QStringLiteral("None"));
+        QCOMPARE(app.main().Timer1().interval(), 30000);
+        QVERIFY(app.main().Timer1().isRunning());
+    }
+
+    void settingsAreReadWithTheirInterpretations_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("intervalMs");
+        QTest::addColumn<bool>("retro");
+        QTest::addColumn<bool>("advance");
+        QTest::addColumn<bool>("activate");
+        QTest::newRow("interval 10") << QStringList{"Interval=10"} << 10000 << false << false << true;
+        QTest::newRow("interval above 65 s") << QStringList{"Interval=120"} << 120000 << false << false << true;
+        QTest::newRow("all on") << QStringList{"RetroScan=1", "AdvanceDate=2", "Appactivate= 1 "} << 30000 << true << true
+                                << true;
+        QTest::newRow("activation off") << QStringList{"appactivate=0", "retroscan=0"} << 30000 << false << false << false;
+    }
+    void settingsAreReadWithTheirInterpretations() {
+        QFETCH(QStringList, lines);
+        QFETCH(int, intervalMs);
+        QFETCH(bool, retro);
+        QFETCH(bool, advance);
+        QFETCH(bool, activate);
+        AppFixture app;
+        app.folder.addNamed({"a"});
+        app.folder.writeSettings(lines);
+        QVERIFY(app.start());
+        QCOMPARE(app.state->ScanIntervalMs, intervalMs);
+        QCOMPARE(app.main().Timer1().interval(), intervalMs);
+        QCOMPARE(app.state->RetroScanEnabled, retro);
+        QCOMPARE(app.state->AdvanceDateEnabled, advance);
+        QCOMPARE(app.state->AppActivateEnabled, activate);
+    }
+
+    // An empty table: the start completes, the task commands are off and the timer still runs.
+    void emptyTable() {
+        AppFixture app;
+        QVERIFY(app.start());
+        auto& c = app.main().controls();
+        QVERIFY(app.state->TaskListEmpty);
+        QVERIFY(!c.dblName->isEnabled());
+        QVERIFY(!c.cmdCalendar->isEnabled());
+        for (QAction* a : {c.mnuDelete, c.mnuLaunch, c.mnuProperties, c.mnuCalendar})
+            QVERIFY2(!a->isEnabled(), qPrintable(a->objectName()));
+        QVERIFY(c.cmdAdd->isEnabled());
+        QVERIFY(c.cmdClose->isEnabled());
+        QVERIFY(app.main().isEnabled());
+        QVERIFY(app.main().Timer1().isRunning());
+        QVERIFY(!ui::isHourglass());
+        QVERIFY(app.windows->find<frmPrepare>() == nullptr);
+    }
+
+    void listShowsEveryTaskInTableOrder() {
+        AppFixture app;
+        app.folder.addNamed({"Zeta", "alpha", "Mid"});
+        QVERIFY(app.start());
+        auto& c = app.main().controls();
+        QStringList shown;
+        for (int i = 0; i < c.dblName->count(); ++i)
+            shown << c.dblName->item(i)->text();
+        QCOMPARE(shown, QStringList({"Zeta", "alpha", "Mid"}));
+        QVERIFY(c.dblName->isEnabled());
+        QVERIFY(c.cmdCalendar->isEnabled());
+        QVERIFY(!c.cmdDelete->isEnabled());  // nothing selected yet
+        QVERIFY(!c.cmdLaunch->isEnabled());
+        QVERIFY(!c.mnuEndTask->isEnabled());
+        QVERIFY(!app.state->TaskListEmpty);
+        QCOMPARE(app.state->ScanCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
+        QCOMPARE(app.state->PropsCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
+    }
+
+    void progressPassesTwentyToHundred() {
+        AppFixture app;
+        app.folder.addNamed({"a"});
+        frmPrepare& prepare = app.windows->get<frmPrepare>();
+        QCOMPARE(prepare.windowTitle(), QStringLiteral("Preparing Task List..."));
+        auto* gauge = prepare.findChild<QProgressBar*>("Gauge1");
+        auto* label = prepare.findChild<QLabel*>("lblStatus");
+        QVERIFY(gauge && label);
+        QCOMPARE(label->text(), QStringLiteral("0%"));
+        QList<int> values;
+        QStringList labels;
+        connect(gauge, &QProgressBar::valueChanged, this, [&](int v) {
+            values << v;
+            labels << label->text();
+        });
+        QVERIFY(app.start());
+        QCOMPARE(values, QList<int>({20, 40, 60, 80, 100}));
+        // The label is set before the gauge in each step, so it already shows the new figure.
+        QCOMPARE(labels, QStringList({"20%", "40%", "60%", "80%", "100%"}));
+    }
+
+    void compactsWhenMaintenanceAsks_data() {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<bool>("compacted");
+        QTest::newRow("no file") << QStringList() << true;
+        QTest::newRow("blanks") << QStringList{"Maintenance= 1 "} << true;
+        QTest::newRow("off") << QStringList{"Maintenance=0"} << false;
+    }
+    void compactsWhenMaintenanceAsks() {
+        QFETCH(QStringList, lines);
+        QFETCH(bool, compacted);
+        AppFixture app;
+        app.folder.addNamed({"a", "b"});
+        if (!lines.isEmpty())
+            app.folder.writeSettings(lines);
+        // Free pages disappear with compaction: a deleted record's space is given back.
+        {
+            QStringList filler;
+            for (int i = 0; i < 300; ++i)
+                filler << QString(200, QLatin1Char('x')) + QString::number(i);
+            app.folder.addNamed(filler);
+            auto db = Database::open(app.folder.databasePath());
+            auto cursor = db->openTable("Tasks");
+            cursor->moveNext();
+            cursor->moveNext();
+            while (!cursor->eof())
+                cursor->deleteRecord(), cursor->moveNext();
+        }
+        const qint64 before = QFile(app.folder.databasePath()).size();
+        QVERIFY(app.start());
+        const qint64 after = QFile(app.folder.databasePath()).size();
+        QCOMPARE(after < before, compacted);
+        QCOMPARE(app.folder.names(), QStringList({"a", "b"}));
+    }
+
+    void leftoverCompactionFileIsDiscarded() {
+        AppFixture app;
+        app.folder.addNamed({"keep"});
+        QFile leftover(app.folder.file("Tasksnew.MDB"));
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.write("half a compaction");
+        leftover.close();
+        QVERIFY(app.start());
+        QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
+        QCOMPARE(app.folder.names(), QStringList({"keep"}));
+    }
+
+    void secondInstanceEndsWithoutTouchingAFile() {
+        AppFixture app;
+        app.folder.addNamed({"a"});
+        InstanceLock other;
+        QVERIFY(other.acquire(app.folder.path()));
+        const QByteArray before = contents(app.folder.databasePath());
+        QVERIFY(!app.start());
+        QCOMPARE(messageTexts(app), QStringList({kStartupFailedMessage}));
+        QCOMPARE(app.dialogs.messages.first().title, QStringLiteral("Tickwell"));
+        QCOMPARE(app.dialogs.messages.first().flags, 0);
+        QCOMPARE(contents(app.folder.databasePath()), before);
+        QVERIFY(!QFile::exists(app.folder.settingsPath()));
+        other.release();
+        // With the other instance gone the lock is free again.
+        AppFixture again;
+        QVERIFY(again.start());
+    }
+
+    void unconvertibleSettingEndsTheStart_data() {
+        QTest::addColumn<QString>("line");
+        QTest::newRow("interval text") << "Interval=soon";
+        QTest::newRow("negative interval") << "Interval=-5";
+        QTest::newRow("retroscan text") << "RetroScan=maybe";
+        QTest::newRow("interval overflow") << "Interval=99999999";
+    }
+    void unconvertibleSettingEndsTheStart() {
+        QFETCH(QString, line);
+        AppFixture app;
+        app.folder.addNamed({"a"});
+        app.folder.writeSettings({line});
+        const QByteArray settingsBefore = contents(app.folder.settingsPath());
+        QVERIFY(!app.start());
+        QCOMPARE(messageTexts(app), QStringList({kStartupFailedMessage}));
+        QVERIFY(!app.main().isVisible());
+        QVERIFY(!app.state->ListCursor);
+        QCOMPARE(contents(app.folder.settingsPath()), settingsBefore);
+        QVERIFY(!ui::isHourglass());
+    }
+
+    // A damaged file is offered for repair; when the repair cannot help, the start ends and
+    // the file stays exactly as it was.
+    void damagedDatabaseIsOfferedForRepair_data() {
+        QTest::addColumn<QString>("damage");
+        QTest::newRow("not a database") << "garbage";
+        QTest::newRow("no Tasks table") << "notasks";
+        QTest::newRow("truncated") << "truncated";
+    }
+    void damagedDatabaseIsOfferedForRepair() {
+        QFETCH(QString, damage);
+        AppFixture app(false);
+        if (damage == "notasks") {
+            Database::create(app.folder.databasePath(), "CREATE TABLE Other (x INTEGER)");
+        } else if (damage == "truncated") {
+            createTaskDatabase(app.folder.databasePath());
+            QStringList names;
+            for (int i = 0; i < 400; ++i)
+                names << QStringLiteral("a task with a name long enough to use many pages %1").arg(i);
+            app.folder.addNamed(names);
+            QFile f(app.folder.databasePath());
+            QVERIFY(f.resize(f.size() / 3));
+        } else {
+            QFile f(app.folder.databasePath());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(4096, 'z'));
+        }
+        const QByteArray before = contents(app.folder.databasePath());
+        QVERIFY(!app.start());
+        QCOMPARE(messageTexts(app), QStringList({kRepairMessage, kStartupFailedMessage}));
+        QCOMPARE(app.dialogs.messages.first().flags, 0);
+        QCOMPARE(contents(app.folder.databasePath()), before);
+        QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
+    }
+
+    // A file whose pages are sound but whose integrity check fails (a broken index) is rebuilt
+    // by the repair, and the start goes on with every record.
+    void repairRebuildsARepairableDatabase() {
+        AppFixture app;
+        app.folder.addNamed({"one", "two", "three"});
+        corruptIndex(app.folder.databasePath());
+        QVERIFY(app.start());
+        QCOMPARE(messageTexts(app), QStringList({kRepairMessage}));
+        QCOMPARE(app.folder.names(), QStringList({"one", "two", "three"}));
+    }
+
+private:
+    // Adds an index and then changes its definition behind SQLite's back, so that the
+    // integrity check reports a mismatch while the table itself stays readable.
+    static void corruptIndex(const QString& path);
+};
+
+#include <sqlite3.h>
+
+void StartupTest::corruptIndex(const QString& path) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    auto exec = [db](const char* sql) { QCOMPARE(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
+    exec("CREATE INDEX byname ON Tasks(TASKNAME)");
+    // Rewrite the index's definition without rebuilding it: its entries no longer match.
+    exec("PRAGMA writable_schema = ON");
+    exec("UPDATE sqlite_master SET sql = 'CREATE INDEX byname ON Tasks(CMDLINE)' WHERE name = 'byname'");
+    exec("PRAGMA writable_schema = OFF");
+    sqlite3_close(db);
+}
+
+QTEST_MAIN(StartupTest)
+#include "tst_startup.moc"
