@@ -7,7 +7,11 @@
 namespace tw::files {
 
 // Writes `contents` to a temporary file beside `path`, flushes it to disk and renames it over
-// `path` in one step. Returns false (and leaves `path` as it was) on any failure.
+// `path` in one step, then flushes the folder. Returns false on any failure; `path` is then as
+// it was, unless only the final flush of the folder failed. A crash at any moment leaves either
+// the old or the new contents (and perhaps a stray ".<name>.tmp-*" file beside it, which the
+// next write removes). The new
+// file keeps the permissions of the old one; a new file is readable by its owner only.
 bool writeAtomically(const QString& path, const QByteArray& contents);
 
 // Flushes the file `path` to disk. Returns false on failure.
