@@ -1,0 +1,101 @@
+#include "views/settings.h"
+
+#include "platform/profile.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tw::settings {
+
+namespace {
+
+QString readKey(const QString& file, const char* key, const char* defaultValue)
+{
+    return profile::readString(file, QLatin1String(kReadSection), QLatin1String(key),
+                               QLatin1String(defaultValue));
+}
+
+bool isOne(const QString& value)
+{
+    return value.trimmed() == QLatin1String("1");
+}
+
+[[noreturn]] void cannotConvert(const char* key, const QString& value)
+{
+    throw SettingsError(QStringLiteral("The setting %1 \"%2\" cannot be converted.")
+                            .arg(QLatin1String(key), value)
+                            .toStdString());
+}
+
+// "numeric value 0: off; anything else: on".
+bool numericNotZero(const char* key, const QString& value)
+{
+    bool ok = false;
+    const double number = value.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(number))
+        cannotConvert(key, value);
+    return number != 0.0;
+}
+
+// "integer value 0: off; anything else: on".
+bool integerNotZero(const char* key, const QString& value)
+{
+    bool ok = false;
+    const qlonglong number = value.trimmed().toLongLong(&ok);
+    if (!ok)
+        cannotConvert(key, value);
+    return number != 0;
+}
+
+// Whole seconds whose milliseconds still fit the timer's 32-bit interval.
+qint32 intervalSeconds(const char* key, const QString& value)
+{
+    constexpr qint32 kMaxSeconds = std::numeric_limits<qint32>::max() / 1000;
+    bool ok = false;
+    const qint32 seconds = value.trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > kMaxSeconds)
+        cannotConvert(key, value);
+    return seconds;
+}
+
+bool writeKey(const QString& file, const char* key, const QString& value)
+{
+    return profile::writeString(file, QLatin1String(kWriteSection), QLatin1String(key), value);
+}
+
+QString flagText(bool on)
+{
+    return on ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+bool maintenanceRequested(const QString& file)
+{
+    return isOne(readKey(file, "Maintenance", "1"));
+}
+
+StartupSettings readStartupSettings(const QString& file)
+{
+    StartupSettings s;
+    s.retroScan = numericNotZero("RetroScan", readKey(file, "RetroScan", "0"));
+    s.advanceDate = integerNotZero("AdvanceDate", readKey(file, "AdvanceDate", "0"));
+    s.intervalSeconds = intervalSeconds("Interval", readKey(file, "Interval", "30"));
+    s.sound = readKey(file, "Sound", "None");
+    s.appActivate = isOne(readKey(file, "Appactivate", "1"));
+    return s;
+}
+
+bool confirmOnClose(const QString& file)
+{
+    return isOne(readKey(file, "Confirm", "1"));
+}
+
+bool writeOptions(const QString& file, bool retroScan, bool advanceDate, qint32 intervalSeconds)
+{
+    return writeKey(file, "RetroScan", flagText(retroScan))
+        && writeKey(file, "AdvanceDate", flagText(advanceDate))
+        && writeKey(file, "Interval", QString::number(intervalSeconds));
+}
+
+} // namespace tw::settings

@@ -1,0 +1,44 @@
+#pragma once
+// The keys of Settings.ini (section "All Tasks"), their defaults and how their texts are read.
+
+#include <QString>
+#include <QtGlobal>
+#include <stdexcept>
+
+namespace tw::settings {
+
+// Section names are matched without regard to case: these two are the same section.
+inline constexpr const char* kReadSection = "All Tasks";
+inline constexpr const char* kWriteSection = "All tasks";
+
+// A settings value that cannot be converted to what its key needs.
+class SettingsError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Maintenance (default "1"): compact the database at this start when it is 1 after trimming.
+bool maintenanceRequested(const QString& file);
+
+// The values start-up reads.
+struct StartupSettings {
+    bool retroScan = false;     // RetroScan, default "0": numeric value not 0
+    bool advanceDate = false;   // AdvanceDate, default "0": integer value not 0
+    qint32 intervalSeconds = 30;  // Interval, default "30": whole seconds, 0 stops the scan
+    QString sound;              // Sound, default "None": the text itself
+    bool appActivate = true;    // Appactivate, default "1": 1 after trimming
+};
+
+// Reads the start-up values. Throws SettingsError for a RetroScan or AdvanceDate that is not a
+// number, and for an Interval that is not a whole number from 0 up to the largest count of
+// seconds whose milliseconds fit a 32-bit integer.
+StartupSettings readStartupSettings(const QString& file);
+
+// Confirm (default "1"): ask before closing the main window when it is 1 after trimming.
+bool confirmOnClose(const QString& file);
+
+// Writes RetroScan and AdvanceDate ("1" or "0") and Interval (whole seconds), in this order,
+// stopping at the first write that fails. Returns false when a write failed.
+bool writeOptions(const QString& file, bool retroScan, bool advanceDate, qint32 intervalSeconds);
+
+} // namespace tw::settings
