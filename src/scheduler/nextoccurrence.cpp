@@ -1,0 +1,132 @@
+#include "scheduler/nextoccurrence.h"
+
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "store/taskrecord.h"
+
+#include <algorithm>
+
+namespace tw {
+
+namespace {
+
+constexpr qint64 kMsPerMinute = 60 * 1000;
+constexpr qint64 kMsPerDay = 24 * 60 * kMsPerMinute;
+// Far beyond the 999 that entry allows, small enough that no step overflows.
+constexpr int kLargestInterval = 1000000;
+
+bool isWeekend(const QDate& date)
+{
+    return date.dayOfWeek() == Qt::Saturday || date.dayOfWeek() == Qt::Sunday;
+}
+
+// Moves the time on by `minutes`, carrying every whole day passed into the date.
+void addMinutes(Occurrence& occ, qint64 minutes)
+{
+    const qint64 total = occ.time.msecsSinceStartOfDay() + minutes * kMsPerMinute;
+    occ.date = occ.date.addDays(total / kMsPerDay);
+    occ.time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(total % kMsPerDay));
+}
+
+void oneMinuteBackAndSpent(Occurrence& occ)
+{
+    occ.time = occ.time.addSecs(-60);
+    occ.lastResult = kResultOnceDone;
+}
+
+// A weekend date moves to the Monday after it and no further; a weekday moves `count`
+// weekdays on (five weekdays from a weekday are exactly one week).
+void advanceWeekdays(QDate& date, int count)
+{
+    const bool wasWeekend = isWeekend(date);
+    while (isWeekend(date))
+        date = date.addDays(1);
+    if (wasWeekend)
+        return;
+    date = date.addDays(7 * (count / 5));
+    for (int left = count % 5; left > 0;) {
+        date = date.addDays(1);
+        if (!isWeekend(date))
+            --left;
+    }
+}
+
+// A weekday moves to the coming Saturday and no further; a Saturday to its Sunday; a Sunday
+// to the Saturday that begins the weekend `count` weeks on.
+void advanceWeekends(QDate& date, int count)
+{
+    const bool wasWeekday = !isWeekend(date);
+    while (!isWeekend(date))
+        date = date.addDays(1);
+    if (wasWeekday)
+        return;
+    if (date.dayOfWeek() == Qt::Saturday)
+        date = date.addDays(1);
+    else
+        date = date.addDays(7 * qint64(count - 1) + 6);
+}
+
+using Step = void (*)(Occurrence& occ, int count);
+
+struct Rule {
+    const char* code;
+    Step step;
+};
+
+const Rule kRules[] = {
+    {freq::Minutes, [](Occurrence& occ, int n) { addMinutes(occ, n); }},
+    {freq::Once, [](Occurrence& occ, int) { oneMinuteBackAndSpent(occ); }},
+    {freq::Hourly, [](Occurrence& occ, int n) { addMinutes(occ, 60 * qint64(n)); }},
+    {freq::Daily, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(n); }},
+    {freq::Weekly, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(7 * qint64(n)); }},
+    {freq::BiWeekly, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(14 * qint64(n)); }},
+    {freq::Monthly, [](Occurrence& occ, int n) { occ.date = occ.date.addMonths(n); }},
+    {freq::Quarterly, [](Occurrence& occ, int n) { occ.date = occ.date.addMonths(3 * n); }},
+    {freq::Yearly, [](Occurrence& occ, int n) { occ.date = occ.date.addYears(n); }},
+    {freq::Weekdays, [](Occurrence& occ, int n) { advanceWeekdays(occ.date, n); }},
+    {freq::Weekends, [](Occurrence& occ, int n) { advanceWeekends(occ.date, n); }},
+};
+
+const Rule* ruleFor(const QString& code)
+{
+    const auto found = std::find_if(std::begin(kRules), std::end(kRules),
+                                    [&code](const Rule& rule) { return code == QLatin1String(rule.code); });
+    return found == std::end(kRules) ? nullptr : found;
+}
+
+} // namespace
+
+bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ)
+{
+    const Rule* rule = ruleFor(freq);
+    if (!rule)
+        return false;
+    if (!occ.date.isValid() || !occ.time.isValid())
+        throw StoreError("The task's next date or time is not a valid date or time");
+    if (interval > kLargestInterval)
+        throw StoreError("The task's interval is too large");
+    rule->step(occ, std::max(interval, 1));
+    return true;
+}
+
+bool isSpentOnceTask(const QString& freq, int lastResult)
+{
+    return freq == QLatin1String(freq::Once) && lastResult == kResultOnceDone;
+}
+
+void AdvanceNextOccurrence(TableCursor& cursor)
+{
+    const QString code = textField(cursor, field::FREQ);
+    if (!ruleFor(code))
+        return;
+    // A once-only task moves by one minute whatever its interval holds.
+    const int interval = code == QLatin1String(freq::Once) ? 1 : integerField(cursor, field::INTERVAL);
+    Occurrence occ{dateField(cursor, field::NEXTDATE), timeField(cursor, field::NEXTTIME), std::nullopt};
+    advanceOccurrence(code, interval, occ);
+    cursor.setValue(QLatin1String(field::NEXTDATE), occ.date);
+    cursor.setValue(QLatin1String(field::NEXTTIME), occ.time);
+    if (occ.lastResult)
+        cursor.setValue(QLatin1String(field::LASTRESULT), *occ.lastResult);
+}
+
+} // namespace tw

@@ -1,0 +1,44 @@
+#pragma once
+// The next date and time of a task after it has had its turn, from its stored next date and
+// time, frequency code and interval; never from the clock.
+//
+// Rules beyond the plain step per code:
+// - An interval below 1 (0 passes the dialogs) counts as 1, so no task stays where it is.
+// - "MN" and "HO" carry every whole day they pass into the date (10:00 PM plus 50 hours is
+//   12:00 AM three dates on); seconds of the time are kept.
+// - "ON" moves the time one minute back and marks the task spent (LASTRESULT 0). From
+//   12:00 AM that is 11:59 PM of the same date, a minute still to come, so the scan's due
+//   test must also check isSpentOnceTask() and pass over a spent task.
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <optional>
+
+namespace tw {
+
+class TableCursor;
+
+// The part of a task that one step changes.
+struct Occurrence {
+    QDate date;                     // NEXTDATE
+    QTime time;                     // NEXTTIME
+    std::optional<int> lastResult;  // set when the step sets LASTRESULT ("ON")
+};
+
+// Moves `occ` one step by `freq` and `interval`. Returns false, changing nothing, for a code
+// that is not one of the eleven. Throws StoreError when `occ` holds no valid date or time, or
+// when the step would leave the calendar (only an interval far beyond 999 can do that).
+bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ);
+
+// True for a once-only task that has run: it is never due again.
+bool isSpentOnceTask(const QString& freq, int lastResult);
+
+// Applies one step to the current record of `cursor`, which must be in edit mode: reads FREQ,
+// INTERVAL (not for "ON"), NEXTDATE and NEXTTIME, assigns NEXTDATE and NEXTTIME (and
+// LASTRESULT for "ON") and does not commit. A record with an unknown code is left as it is.
+// Throws StoreError for an empty or non-numeric INTERVAL or an unusable date or time; the
+// record's fields are then unassigned, and the caller cancels the edit.
+void AdvanceNextOccurrence(TableCursor& cursor);
+
+} // namespace tw
