@@ -32,6 +32,7 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
         return box.exec() == QMessageBox::Yes ? AnswerYes : AnswerNo;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return AnswerOk;
 }
