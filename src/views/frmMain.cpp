@@ -2,17 +2,63 @@
 
 #include "ui_frmMain.h"
 
+#include "editing/Form2.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/ui.h"
 #include "scheduler/manuallaunch.h"
 #include "scheduler/scanloop.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
+#include "views/frmAbout.h"
+#include "views/frmSchedule.h"
+#include "views/settings.h"
 #include "views/windowregistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tw {
+
+namespace {
+
+constexpr const char* kDeleteQuestion = "Are you sure you want to delete the task: '%1' ?";
+constexpr const char* kDeleteTitle = "Delete this Task ?";
+constexpr const char* kDeleteFailed = "There was an error while attempting to delete this task.";
+constexpr const char* kDeleteFailedTitle = "Could Not Delete Task";
+constexpr const char* kCloseQuestion =
+    "If you close Tickwell your tasks will not be performed. Are you sure you want to quit?";
+constexpr const char* kCloseTitle = "Close Tickwell ?";
+constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
+
+// Names are compared without surrounding blanks and without regard to case.
+bool sameTaskName(const QString& a, const QString& b) {
+    return a.trimmed().compare(b.trimmed(), Qt::CaseInsensitive) == 0;
+}
+
+// Keys that move the list's current item: releasing one selects like a click.
+bool isSelectionKey(int key) {
+    switch (key) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
 
 frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     : state_(state),
@@ -26,6 +72,8 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     timer1_->setObjectName(QStringLiteral("Timer1"));
     tmrWait_->setObjectName(QStringLiteral("tmrWait"));
     tmrWait_->setInterval(0);
+    // The window keeps its size: it cannot be maximised, and resizing snaps back.
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
 
     // The menu separators carry names of their own.
     const auto nameSeparators = [](QMenu* menu, const QStringList& names) {
@@ -38,6 +86,8 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     nameSeparators(ui->mnuHelp, {QStringLiteral("mnudivider")});
 
     ui->dblName->viewport()->installEventFilter(this);
+    ui->dblName->installEventFilter(this);
+    connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
 
     connect(timer1_, &Timer::timeout, this, [this] { scanLoop_->tick(); });
     connect(tmrWait_, &Timer::timeout, this, [this] { ++state_.WaitSeconds; });
@@ -46,8 +96,10 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
 frmMain::~frmMain() = default;
 
 void frmMain::refreshList() {
+    const int row = ui->dblName->currentRow();
+    const QString text = currentListText();
     ui->dblName->clear();
-    if (!state_.ListCursor)
+    if (!state_.ListCursor || !state_.ListCursor->isOpen())
         return;
     TableCursor& cursor = *state_.ListCursor;
     QStringList names;
@@ -56,6 +108,8 @@ void frmMain::refreshList() {
     ui->dblName->addItems(names);
     if (!names.isEmpty())
         cursor.moveFirst();
+    if (row >= 0 && row < names.size() && names[row] == text)
+        ui->dblName->setCurrentRow(row);
 }
 
 void frmMain::setSelectionCommandsEnabled(bool enabled) {
@@ -68,13 +122,265 @@ void frmMain::setSelectionCommandsEnabled(bool enabled) {
 
 void frmMain::saveFixedSize() { fixedSize_ = size(); }
 
-void frmMain::closeEvent(QCloseEvent* event) { QMainWindow::closeEvent(event); }
+QString frmMain::currentListText() const {
+    const QListWidgetItem* item = ui->dblName->currentItem();
+    return item ? item->text() : QString();
+}
 
-void frmMain::resizeEvent(QResizeEvent* event) { QMainWindow::resizeEvent(event); }
+bool frmMain::propertiesVisible() const { return windows_.isVisible<Form2>(); }
 
-void frmMain::changeEvent(QEvent* event) { QMainWindow::changeEvent(event); }
+// A click in the list selects its task for the task commands.
+void frmMain::selectTask() {
+    if (!ui->dblName->currentItem())
+        return;
+    selectedName_ = currentListText();
+    state_.SelectedTaskName = selectedName_;
+    ui->mnuLaunch->setEnabled(true);
+    ui->mnuProperties->setEnabled(true);
+    ui->cmdLaunch->setEnabled(true);
+    ui->cmdProperties->setEnabled(true);
+    if (!state_.ScanInProgress)
+        timer1_->setEnabled(true);
+    if (!propertiesVisible()) {
+        ui->cmdDelete->setEnabled(true);
+        ui->mnuDelete->setEnabled(true);
+    }
+}
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event) { return QMainWindow::eventFilter(watched, event); }
+// A right release pops up the "&Options" menu at the pointer. A left release is left to the
+// list, which then reports the click.
+void frmMain::listButtonReleased(Qt::MouseButton button, const QPoint& globalPos) {
+    if (button == Qt::RightButton)
+        ui::yield();
+    selectedName_ = currentListText();
+    if (button == Qt::RightButton)
+        ui->mnuOptions->popup(globalPos);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->dblName->viewport()) {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            selectedName_ = currentListText();
+            // A right press leaves the selection alone: the pop-up acts on the selected task.
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::RightButton)
+                return true;
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            const auto* mouse = static_cast<QMouseEvent*>(event);
+            listButtonReleased(mouse->button(), mouse->globalPosition().toPoint());
+            if (mouse->button() == Qt::RightButton)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+    } else if (watched == ui->dblName && event->type() == QEvent::KeyRelease) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->isAutoRepeat() && isSelectionKey(key->key()))
+            selectTask();
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// "&New..." pops up the "N&ew" menu beside the button.
+void frmMain::on_cmdAdd_clicked() {
+    state_.waitForIdle();
+    ui->mnuNew->popup(ui->cmdAdd->mapToGlobal(QPoint(ui->cmdAdd->width(), 0)));
+    ui::yield();
+}
+
+void frmMain::on_cmdDelete_clicked() { deleteTask(); }
+
+void frmMain::on_mnuDelete_triggered() { deleteTask(); }
+
+void frmMain::deleteTask() {
+    ui::setHourglass();
+    state_.waitForIdle();
+    const int answer = state_.dialogs().messageBox(this, QString::fromLatin1(kDeleteQuestion).arg(state_.SelectedTaskName),
+                                                   MbYesNo + MbIconStop + MbDefaultButton2,
+                                                   QString::fromLatin1(kDeleteTitle));
+    if (answer != AnswerYes) {
+        state_.RecordBusy = false;
+        ui::restorePointer();
+        ui->dblName->setEnabled(true);
+        return;
+    }
+
+    const auto showEmptyState = [this] {
+        state_.TaskListEmpty = true;
+        ui->dblName->setEnabled(false);
+        ui->cmdCalendar->setEnabled(false);
+        ui->mnuCalendar->setEnabled(false);
+        timer1_->setEnabled(false);
+    };
+
+    try {
+        const QString name = currentListText();
+        state_.RecordBusy = true;
+        // The list's cursor is reopened on a new connection, so it sees every commit.
+        state_.openCursor(state_.ListCursor);
+        timer1_->setEnabled(false);
+
+        TableCursor& cursor = *state_.ListCursor;
+        for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+            if (sameTaskName(textField(cursor, field::TASKNAME), name)) {
+                cursor.deleteRecord();
+                cursor.refresh();
+                if (state_.PropsCursor)
+                    state_.PropsCursor->refresh();
+                break;
+            }
+        }
+
+        ui::yield();
+        ui::restorePointer();
+        setSelectionCommandsEnabled(false);
+        ui->dblName->setCurrentItem(nullptr);
+        refreshList();
+        if (state_.ListCursor->recordCount() < 1)
+            showEmptyState();
+        state_.RecordBusy = false;
+        ui::restorePointer();
+        if (!state_.TaskListEmpty)
+            ui->dblName->setEnabled(true);
+    } catch (const std::exception&) {
+        setSelectionCommandsEnabled(false);
+        try {
+            if (state_.ListCursor && state_.ListCursor->recordCount() < 1)
+                showEmptyState();
+        } catch (const std::exception&) {
+            // The count is unknown: the list keeps its state.
+        }
+        state_.RecordBusy = false;
+        ui::restorePointer();
+        state_.dialogs().messageBox(this, QString::fromLatin1(kDeleteFailed), MbOk, QString::fromLatin1(kDeleteFailedTitle));
+        if (!state_.TaskListEmpty)
+            ui->dblName->setEnabled(true);
+    }
+}
+
+void frmMain::on_cmdCalendar_clicked() { showSchedule(); }
+
+void frmMain::on_mnuCalendar_triggered() { showSchedule(); }
+
+// The schedule view is a snapshot: each open reads the table anew.
+void frmMain::showSchedule() {
+    state_.waitForIdle();
+    ui::setHourglass();
+    delete windows_.find<frmSchedule>();
+    try {
+        frmSchedule& schedule = windows_.get<frmSchedule>();
+        ui::restorePointer();
+        schedule.show();
+        schedule.raise();
+        schedule.activateWindow();
+    } catch (const std::exception&) {
+        delete windows_.find<frmSchedule>();
+        ui::restorePointer();
+        state_.dialogs().messageBox(this, QString::fromLatin1(kScheduleFailed), MbOk + MbIconExclamation);
+    }
+}
+
+// The help document lives in the program's folder; an installation that keeps its data
+// elsewhere (TICKWELL_HOME) finds it beside the executable. A missing document is not reported.
+void frmMain::on_mnuContents_triggered() {
+    QString path = state_.helpPath();
+    if (!QFileInfo::exists(path)) {
+        const QString installed = paths::inFolder(QCoreApplication::applicationDirPath(), paths::kHelpFile);
+        if (QFileInfo::exists(installed))
+            path = installed;
+    }
+    state_.help().showContents(path);
+}
+
+void frmMain::on_mnuAbout_triggered() {
+    frmAbout& about = windows_.get<frmAbout>();
+    about.show();
+    about.raise();
+    about.activateWindow();
+}
+
+void frmMain::on_cmdClose_clicked() { closeProgram(); }
+
+bool frmMain::closeProgram() {
+    // A second close while the question is shown leaves the first one to answer.
+    if (closing_)
+        return false;
+    closing_ = true;
+    const struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{closing_};
+
+    ui::setHourglass();
+    state_.waitForIdle();
+
+    const bool waitTimerEnabled = tmrWait_->isEnabled();
+    timer1_->setEnabled(false);
+    tmrWait_->setEnabled(false);
+    ui::yield();
+    try {
+        refreshList();
+    } catch (const std::exception&) {
+        // The list keeps what it showed; closing goes on.
+    }
+    setSelectionCommandsEnabled(false);
+    ui::yield();
+    ui::restorePointer();
+
+    bool end = true;
+    if (settings::confirmOnClose(state_.settingsPath()))
+        end = state_.dialogs().messageBox(this, QString::fromLatin1(kCloseQuestion), MbYesNo + MbIconQuestion + MbDefaultButton2,
+                                          QString::fromLatin1(kCloseTitle)) == AnswerYes;
+    if (!end) {
+        // The program goes on: scanning resumes, and so does a macro wait that was counting.
+        timer1_->setEnabled(true);
+        tmrWait_->setEnabled(waitTimerEnabled);
+        return false;
+    }
+
+    if (state_.ListCursor)
+        state_.ListCursor->close();
+    ui::yield();
+    ui::yield();
+    if (endProgram_) {
+        endProgram_();
+        return true;
+    }
+    // Every commit is already in the database file; nothing else may run now.
+    state_.closeCursors();
+    std::fflush(nullptr);
+    std::_Exit(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event) {
+    if (closeProgram())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// The window keeps the size saved at start-up; minimising is left alone.
+void frmMain::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    if (fixedSize_.isValid() && !isMinimized() && size() != fixedSize_)
+        resize(fixedSize_);
+}
+
+// Becoming the active window shows tasks added or changed meanwhile.
+void frmMain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        try {
+            refreshList();
+        } catch (const std::exception&) {
+            // The list keeps what it showed until the next activation.
+        }
+    }
+}
 
 void frmMain::launchNow() {
     manualLaunch_->run();
