@@ -11,8 +11,10 @@
 #include <QFont>
 #include <QHeaderView>
 #include <QPainter>
+#include <QImage>
 #include <QPrinter>
 
+#include <algorithm>
 #include <array>
 
 namespace tw {
@@ -124,14 +126,22 @@ void frmSchedule::FillSchedule() {
     grid.setUpdatesEnabled(true);
 }
 
+// The window's image is drawn at up to four times its screen resolution, so that its text
+// stays sharp on paper, and scaled to the page's width (or height, if that is smaller).
 bool frmSchedule::printWindow(QPrinter& printer) {
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const QRectF page = printer.pageRect(QPrinter::DevicePixel);
     const qreal scale = std::min(page.width() / width(), page.height() / height());
-    painter.scale(scale, scale);
-    render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    const qreal detail = std::clamp(scale, 1.0, 4.0);
+
+    QImage image((QSizeF(size()) * detail).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(detail);
+    image.fill(Qt::white);
+    render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+
+    painter.drawImage(QRectF(0, 0, width() * scale, height() * scale), image);
     return painter.end();
 }
 
