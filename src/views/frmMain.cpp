@@ -21,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +36,7 @@ constexpr const char* kDeleteFailedTitle = "Could Not Delete Task";
 constexpr const char* kCloseQuestion =
     "If you close Tickwell your tasks will not be performed. Are you sure you want to quit?";
 constexpr const char* kCloseTitle = "Close Tickwell ?";
+constexpr int kActivationRetryMs = 200;
 constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
 
 // Names are compared without surrounding blanks and without regard to case.
@@ -373,12 +375,24 @@ void frmMain::resizeEvent(QResizeEvent* event) {
 // Becoming the active window shows tasks added or changed meanwhile.
 void frmMain::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        try {
-            refreshList();
-        } catch (const std::exception&) {
-            // The list keeps what it showed until the next activation.
-        }
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        refreshOnActivation();
+}
+
+// A record operation (a launch, a delete) may stand on a record of ListCursor across its
+// yields; refreshing would move the cursor under it. The refresh then waits until it is done.
+void frmMain::refreshOnActivation() {
+    if (state_.RecordBusy || (state_.ListCursor && state_.ListCursor->isEditing())) {
+        QTimer::singleShot(kActivationRetryMs, this, [this] {
+            if (isActiveWindow())
+                refreshOnActivation();
+        });
+        return;
+    }
+    try {
+        refreshList();
+    } catch (const std::exception&) {
+        // The list keeps what it showed until the next activation.
     }
 }
 

@@ -72,6 +72,7 @@ private slots:
 private:
     void launchNow();
     void selectTask();
+    void refreshOnActivation();
     void listButtonReleased(Qt::MouseButton button, const QPoint& globalPos);
     void deleteTask();
     void showSchedule();

@@ -406,6 +406,28 @@ private slots:
         QCOMPARE(s.list()->currentRow(), 1);
     }
 
+    // A launch or delete standing on a record of ListCursor keeps it; the list follows after.
+    void activationWaitsForARecordOperation() {
+        Started s({"Backup", "Mail", "Report"});
+        TableCursor& cursor = *s.app.state->ListCursor;
+        cursor.moveFirst();
+        cursor.moveNext();
+        const qint64 standingOn = cursor.currentId();
+        s.app.state->RecordBusy = true;
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        s.app.folder.addNamed({"Mail 2"});
+        s.main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+        QTest::qWait(50);
+        QCOMPARE(cursor.currentId(), standingOn);
+        QCOMPARE(s.listed().size(), 3);
+        s.app.state->RecordBusy = false;
+        QTRY_COMPARE(s.listed().size(), 4);
+    }
+
     void resizingSnapsBackAndMinimisingWorks() {
         Started s({"Backup"});
         const QSize fixed = s.main().fixedSize();
