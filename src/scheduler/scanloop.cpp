@@ -1,9 +1,125 @@
 #include "scheduler/scanloop.h"
 
+#include "ui_frmMain.h"
+
+#include "platform/database.h"
+#include "platform/ui.h"
+#include "scheduler/frmNotify.h"
+#include "scheduler/nextoccurrence.h"
+#include "scheduler/runerror.h"
+#include "scheduler/taskrunner.h"
+#include "store/programstate.h"
+#include "store/taskrecord.h"
+#include "store/textforms.h"
+#include "views/frmMain.h"
+#include "views/windowregistry.h"
+
 namespace tw {
+
+namespace {
+
+int lastResultOf(const TableCursor& cursor) {
+    const QVariant v = cursor.value(field::LASTRESULT);
+    bool ok = false;
+    const int result = v.toInt(&ok);
+    return ok ? result : kResultPending;
+}
+
+} // namespace
+
+bool isDue(const TableCursor& cursor, const QDateTime& now) {
+    if (flagField(cursor, field::DISABLED))
+        return false;
+    if (!textforms::sameDueMinute(cursor.value(field::NEXTTIME).toTime(), now.time()))
+        return false;
+    if (cursor.value(field::NEXTDATE).toDate() != now.date())
+        return false;
+    return !isSpentOnceTask(textField(cursor, field::FREQ), lastResultOf(cursor));
+}
+
+bool isMissed(const TableCursor& cursor, const QDateTime& now) {
+    if (flagField(cursor, field::DISABLED))
+        return false;
+    const QDate date = cursor.value(field::NEXTDATE).toDate();
+    const QTime time = cursor.value(field::NEXTTIME).toTime();
+    if (!date.isValid() || !time.isValid())
+        return false;
+    if (textField(cursor, field::FREQ) == QLatin1String(freq::Once) && lastResultOf(cursor) != kResultPending)
+        return false;
+    return date < now.date() || (date == now.date() && now.time() >= time);
+}
 
 ScanLoop::ScanLoop(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
 
-void ScanLoop::tick() {}
+void ScanLoop::tick() {
+    frmMain& main = windows_.get<frmMain>();
+    auto& c = main.controls();
+
+    state_.EndTaskRequested = false;
+    state_.ScanInProgress = true;
+    c.lblScan->setText(textforms::timeHNnSsAmpm(state_.clock().time()));
+    main.Timer1().setInterval(0);  // no tick starts while this one runs
+    ui::yield();
+
+    QString taskName;
+    try {
+        if (!state_.ScanCursor)
+            state_.openCursor(state_.ScanCursor);
+        TableCursor& cursor = *state_.ScanCursor;
+        const QDateTime now = state_.clock().now();
+        // One task per tick: the first due one in table order.
+        for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+            if (!isDue(cursor, now))
+                continue;
+            taskName = textField(cursor, field::TASKNAME);
+            runDueTask(main, cursor);
+            break;
+        }
+
+        ui::restorePointer();
+        c.dblName->setEnabled(true);
+        main.Timer1().setInterval(state_.ScanIntervalMs);
+
+        if (!state_.NotifyPending && !state_.PropertiesOpen && !state_.ReminderShowing && state_.RetroScanEnabled)
+            listMissedTasks();
+
+        main.setWindowTitle(QStringLiteral("Tickwell"));
+        state_.ScanInProgress = false;
+        state_.RecordBusy = false;
+    } catch (...) {
+        endRunWithError(state_, main, taskName, std::current_exception());
+    }
+}
+
+void ScanLoop::runDueTask(frmMain& main, TableCursor& cursor) {
+    ui::setHourglass();
+    main.setSelectionCommandsEnabled(false);
+    main.controls().dblName->setEnabled(false);
+
+    cursor.edit();
+    cursor.setValue(field::LASTTRY, state_.clock().today());
+    cursor.update();
+
+    TaskRunner(state_, windows_).run(cursor, RunOptions::scheduled());
+}
+
+void ScanLoop::listMissedTasks() {
+    TableCursor& cursor = *state_.ScanCursor;
+    frmNotify& notify = windows_.get<frmNotify>();
+    notify.clearRows();
+    const QDateTime now = state_.clock().now();
+    bool found = false;
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+        if (!isMissed(cursor, now))
+            continue;
+        found = true;
+        notify.addRow(textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
+                      textforms::longTime(timeField(cursor, field::NEXTTIME)));
+        state_.ScanInProgress = false;
+        state_.NotifyPending = true;
+    }
+    if (found)
+        notify.show();
+}
 
 } // namespace tw

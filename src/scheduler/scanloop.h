@@ -2,17 +2,36 @@
 // One tick of the scan timer: finds the first task due in the current minute, runs it,
 // advances it and, when asked, lists the missed tasks.
 
+#include <QDateTime>
+
 namespace tw {
 
 class ProgramState;
 class WindowRegistry;
+class TableCursor;
+class frmMain;
+
+// True when the current record is due at `now`: not disabled, not a spent once-only task,
+// NEXTTIME in the same minute of the 12-hour clock and half of the day, NEXTDATE today.
+// A record whose next date or time cannot be read is not due.
+bool isDue(const TableCursor& cursor, const QDateTime& now);
+
+// True when the current record is missed at `now`: not disabled, not a once-only task that
+// has run or been started (only LASTRESULT -1 counts), and NEXTDATE before today or today
+// with NEXTTIME at or before the current time. A record whose next date or time cannot be
+// read is not listed.
+bool isMissed(const TableCursor& cursor, const QDateTime& now);
 
 class ScanLoop {
 public:
     ScanLoop(ProgramState& state, WindowRegistry& windows);
+    // Runs one tick. Every failure ends in the run's error path; nothing escapes.
     void tick();
 
 private:
+    void runDueTask(frmMain& main, TableCursor& cursor);
+    void listMissedTasks();
+
     ProgramState& state_;
     WindowRegistry& windows_;
 };

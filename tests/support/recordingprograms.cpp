@@ -6,7 +6,7 @@ TaskId RecordingPrograms::start(const QString& commandLine, int windowState) {
     if (startFailure)
         throw LaunchError(*startFailure, "start failed");
     polls_ = 0;
-    ProgramEvent e{ProgramEvent::Start, commandLine, windowState, ++nextTask_};
+    ProgramEvent e{ProgramEvent::Start, commandLine, windowState, ++nextTask_, false};
     events.append(e);
     if (onEvent)
         onEvent(e);
@@ -14,15 +14,14 @@ TaskId RecordingPrograms::start(const QString& commandLine, int windowState) {
 }
 
 bool RecordingPrograms::hasWindow(TaskId) {
-    if (windowAfterPolls < 0)
-        return false;
-    return polls_++ >= windowAfterPolls;
+    const int poll = polls_++;
+    return windowAfterPolls >= 0 && poll >= windowAfterPolls;
 }
 
 void RecordingPrograms::activate(TaskId task, int) {
     if (windowAfterPolls < 0)
         throw LaunchError(LaunchFailure::Other, "the program has no window");
-    ProgramEvent e{ProgramEvent::Activate, QString(), 0, task};
+    ProgramEvent e{ProgramEvent::Activate, QString(), 0, task, windowShownNow()};
     events.append(e);
     if (onEvent)
         onEvent(e);
@@ -31,10 +30,14 @@ void RecordingPrograms::activate(TaskId task, int) {
 void RecordingPrograms::sendKeys(const QString& keys) {
     if (failingKeys.contains(keys))
         throw LaunchError(LaunchFailure::Other, "cannot send keys");
-    ProgramEvent e{ProgramEvent::Keys, keys, 0, 0};
+    ProgramEvent e{ProgramEvent::Keys, keys, 0, 0, windowShownNow()};
     events.append(e);
     if (onEvent)
         onEvent(e);
+}
+
+bool RecordingPrograms::windowShownNow() const {
+    return windowAfterPolls == 0 || (windowAfterPolls > 0 && polls_ > windowAfterPolls);
 }
 
 QStringList RecordingPrograms::keysSent() const {

@@ -17,6 +17,8 @@ struct ProgramEvent {
     QString text;    // command line or keys
     int windowState = 0;
     TaskId task = 0;
+    // For Activate and Keys: the started program had its window at that moment.
+    bool windowShown = false;
 };
 
 class RecordingPrograms : public Programs {
@@ -40,8 +42,11 @@ public:
     QList<ProgramEvent> events;
     QStringList keysSent() const;
     QStringList commandLines() const;
+    // hasWindow() calls since the last start.
+    int windowPolls() const { return polls_; }
 
 private:
+    bool windowShownNow() const;
     TaskId nextTask_ = 1000;
     int polls_ = 0;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// The task properties dialog. So far it holds its caption, the tabbed control SSTab1 with its
+// five pages, the next launch date and time boxes on the "Frequency" page (which the scan
+// fills when it advances the task the dialog shows) and InitDB; the task's other fields, the
+// preferences page and the commands are still to come.
+
+#include <QDialog>
+#include <memory>
+
+namespace Ui { class Form2; }
+
+namespace tw {
+
+class ProgramState;
+class WindowRegistry;
+
+class Form2 : public QDialog {
+    Q_OBJECT
+public:
+    Form2(ProgramState& state, WindowRegistry& windows);
+    ~Form2() override;
+
+    Ui::Form2& controls() { return *ui; }
+
+    // Opens the dialog's own connection and PropsCursor on Tasks and, unless TaskListEmpty,
+    // moves to the first record. Throws StoreError.
+    void InitDB();
+
+private:
+    ProgramState& state_;
+    std::unique_ptr<Ui::Form2> ui;
+};
+
+} // namespace tw

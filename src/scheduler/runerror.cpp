@@ -1,0 +1,57 @@
+#include "scheduler/runerror.h"
+
+#include "ui_frmMain.h"
+
+#include "platform/dialogs.h"
+#include "platform/ui.h"
+#include "store/programstate.h"
+#include "views/frmMain.h"
+
+namespace tw {
+
+RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName) {
+    switch (kind) {
+    case LaunchFailure::FileNotFound:
+        return {QStringLiteral("Tickwell couldn't find the file that was to be launched for task: '") + taskName +
+                    QStringLiteral("'.  Please check to make sure this task has a valid path and filename"),
+                QStringLiteral("File Not Found")};
+    case LaunchFailure::OutOfMemory:
+        return {QStringLiteral("There is not enough memory available to launch the task: ") + taskName +
+                    QStringLiteral(".  Close any other applications you are working with."),
+                QStringLiteral("Low System Resources")};
+    case LaunchFailure::Other:
+        break;
+    }
+    return {QStringLiteral("There was an error while performing the task: '") + taskName +
+                QStringLiteral("'.  The task may have been terminated prematurely by an external source."),
+            QStringLiteral("Tickwell")};
+}
+
+LaunchFailure failureKind(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const LaunchError& e) {
+        return e.kind();
+    } catch (...) {
+    }
+    return LaunchFailure::Other;
+}
+
+void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
+    auto& c = main.controls();
+    main.Timer1().setEnabled(true);
+    c.dblName->setEnabled(true);
+    ui::yield();
+    ui::restorePointer();
+    main.setWindowTitle(QStringLiteral("Tickwell"));
+    state.ScanInProgress = false;
+    state.RecordBusy = false;
+
+    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    state.dialogs().messageBox(&main, message.text, MbOk, message.title);
+
+    main.Timer1().setInterval(state.ScanIntervalMs);
+}
+
+} // namespace tw

@@ -1,0 +1,31 @@
+#pragma once
+// The one error path of a run, shared by the scan and the manual launch: it puts the main
+// window back in order and shows the message that the failure's kind selects.
+
+#include "platform/errors.h"
+
+#include <QString>
+#include <exception>
+
+namespace tw {
+
+class ProgramState;
+class frmMain;
+
+struct RunErrorMessage {
+    QString text;
+    QString title;
+};
+
+// The message naming `taskName` for a failure of `kind`.
+RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
+
+// The kind of a caught failure: a LaunchError's own kind, Other for anything else.
+LaunchFailure failureKind(const std::exception_ptr& error);
+
+// Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
+// caption, clears ScanInProgress and RecordBusy, shows the message (OK button) and sets
+// Timer1's interval back to ScanIntervalMs.
+void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error);
+
+} // namespace tw

@@ -1,0 +1,331 @@
+#include "scheduler/taskrunner.h"
+
+#include "ui_Form2.h"
+#include "ui_frmMain.h"
+
+#include "editing/Form2.h"
+#include "platform/database.h"
+#include "platform/ui.h"
+#include "reminders/frmReminder.h"
+#include "scheduler/activitylog.h"
+#include "scheduler/nextoccurrence.h"
+#include "store/programstate.h"
+#include "store/taskrecord.h"
+#include "store/textforms.h"
+#include "views/frmMain.h"
+#include "views/windowregistry.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+namespace tw {
+
+namespace {
+
+constexpr int kYieldsBeforeKeys = 2000;
+constexpr int kManualPassesBeforeFirstKeys = 5000;
+
+// A short busy pause of empty passes, without yielding.
+void countPasses(int passes) {
+    volatile int counted = 0;
+    while (counted < passes)
+        counted = counted + 1;
+}
+
+// One pass of a wait loop: handles the pending window events, or sleeps until one arrives,
+// at most a few milliseconds, so that a long wait neither freezes the windows nor spins.
+class WaitPass {
+public:
+    WaitPass() { wake_.start(5); }
+    void operator()() { QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents); }
+
+private:
+    QTimer wake_;
+};
+
+bool isReminder(const TableCursor& cursor) {
+    bool ok = false;
+    const int type = cursor.value(field::TYPE).toInt(&ok);
+    return ok && type == kReminderType;
+}
+
+int windowStateOf(const TableCursor& cursor) {
+    if (cursor.value(field::WINDOWSTATE).isNull())
+        return WindowNormal;
+    return integerField(cursor, field::WINDOWSTATE);
+}
+
+// Puts `cursor` back on the record `id` when something moved it during the run's yields, so
+// that the run's edits land on the task that ran.
+void returnTo(TableCursor& cursor, qint64 id) {
+    if (!cursor.bof() && !cursor.eof() && cursor.currentId() == id)
+        return;
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
+        if (cursor.currentId() == id)
+            return;
+    throw StoreError("The task that ran is no longer in the table");
+}
+
+// True when `cursor` stands on a record named `name`.
+bool standsOn(const TableCursor& cursor, const QString& name) {
+    if (cursor.bof() || cursor.eof())
+        return false;
+    try {
+        return textField(cursor, field::TASKNAME) == name;
+    } catch (const StoreError&) {
+        return false;  // its record was deleted through another cursor
+    }
+}
+
+// A stored date or time as text in the system's forms; an unusable value as it is stored.
+QString storedDateText(const QVariant& value) {
+    const QDate date = value.toDate();
+    return date.isValid() ? textforms::shortDate(date) : value.toString();
+}
+
+QString storedTimeText(const QVariant& value) {
+    const QTime time = value.toTime();
+    return time.isValid() ? textforms::longTime(time) : value.toString();
+}
+
+} // namespace
+
+RunOptions RunOptions::scheduled() { return RunOptions{}; }
+
+RunOptions RunOptions::manual(bool advanceDate) {
+    RunOptions o;
+    o.logPrefix = QStringLiteral("[MANUAL LAUNCH] ");
+    o.passesBeforeStart = 10000;
+    o.releaseFlagsWhenRunning = true;
+    o.manualKeystrokeSteps = true;
+    o.recordResult = false;
+    o.advance = advanceDate;
+    o.yieldBeforeEndLine = true;
+    return o;
+}
+
+QString runCaption(const QString& what) { return QStringLiteral("Tickwell - ") + what; }
+
+TaskRunner::TaskRunner(ProgramState& state, WindowRegistry& windows)
+    : state_(state), windows_(windows), main_(windows.get<frmMain>()) {}
+
+void TaskRunner::caption(const QString& text) { main_.setWindowTitle(text); }
+
+void TaskRunner::yieldTimes(int count) {
+    for (int i = 0; i < count; ++i)
+        ui::yield();
+}
+
+void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
+    const QString name = textField(cursor, field::TASKNAME);
+    const qint64 id = cursor.currentId();
+    try {
+        writeActivityLog(state_, LogEvent::Begin, options.logPrefix, name);
+        if (isReminder(cursor)) {
+            showReminder(cursor);
+        } else {
+            runProcedure(cursor, options);
+        }
+        if (options.advance) {
+            returnTo(cursor, id);
+            advance(cursor);
+        }
+        if (options.yieldBeforeEndLine)
+            ui::yield();
+        writeActivityLog(state_, LogEvent::End, options.logPrefix, name);
+    } catch (...) {
+        // The run is over: no End Task, no counting wait, no half-made edit.
+        auto& c = main_.controls();
+        c.mnuEndTask->setEnabled(false);
+        main_.tmrWait().setInterval(0);
+        c.lblSeconds->clear();
+        state_.WaitSeconds = 0;
+        if (cursor.isOpen() && cursor.isEditing())
+            cursor.cancelUpdate();
+        throw;
+    }
+}
+
+void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
+    auto& c = main_.controls();
+    const qint64 id = cursor.currentId();
+    const QString name = textField(cursor, field::TASKNAME);
+    const QString commandLine = textField(cursor, field::CMDLINE);
+    const int windowState = windowStateOf(cursor);
+    const bool isMacro = flagField(cursor, field::ISMACRO);
+
+    c.mnuEndTask->setEnabled(true);
+    countPasses(options.passesBeforeStart);
+    const TaskId task = state_.programs().start(commandLine, windowState);
+    ui::yield();
+    caption(runCaption(QStringLiteral("Running '") + name + QStringLiteral("'")));
+    ui::yield();
+    if (options.releaseFlagsWhenRunning) {
+        state_.ScanInProgress = false;
+        state_.RecordBusy = false;
+    }
+
+    // A program started minimised gets no keys.
+    if (isMacro && windowState != WindowMinimised && !state_.EndTaskRequested) {
+        playMacro(cursor, task, options);
+        caption(QStringLiteral("Tickwell"));
+    }
+
+    if (options.recordResult) {
+        returnTo(cursor, id);
+        cursor.edit();
+        cursor.setValue(field::LASTRESULT, kResultStarted);
+        cursor.update();
+    }
+    c.mnuEndTask->setEnabled(false);
+    state_.EndTaskRequested = true;
+}
+
+void TaskRunner::playMacro(TableCursor& cursor, TaskId task, const RunOptions& options) {
+    // Every field of the run is read now, from the one record, before any yield can move the
+    // cursor.
+    QString pauses[4];
+    int units[4];
+    for (int k = 1; k <= 4; ++k) {
+        pauses[k - 1] = textField(cursor, field::pause(k));
+        units[k - 1] = cursor.value(field::minsec(k)).toInt();
+    }
+    keys_.clear();
+    for (int k = 1; k <= 5; ++k)
+        keys_ << textField(cursor, field::macro(k));
+
+    keystrokeStep(task, 1, options);
+    // Each pause is tested on its own: "0" skips that wait and the keys after it only.
+    for (int k = 1; k <= 4; ++k) {
+        const QString& pause = pauses[k - 1];
+        if (pause == QLatin1String("0") || state_.EndTaskRequested)
+            continue;
+        bool ok = false;
+        const int amount = pause.trimmed().toInt(&ok);
+        if (!ok)
+            throw StoreError("PAUSE" + std::to_string(k) + " holds no whole number");
+        const bool minutes = units[k - 1] == 1;
+        caption(runCaption(QStringLiteral("Waiting ") + pause +
+                           (minutes ? QStringLiteral(" Minute(s)") : QStringLiteral(" Second(s)"))));
+        ui::yield();
+        timedWait(minutes ? 60 * amount : amount);
+        keystrokeStep(task, k + 1, options);
+    }
+}
+
+void TaskRunner::keystrokeStep(TaskId task, int step, const RunOptions& options) {
+    const bool appActivate = state_.AppActivateEnabled;
+    caption(runCaption(QStringLiteral("Executing Macro%1").arg(step)));
+    if (options.manualKeystrokeSteps && step == 1) {
+        ui::yield();
+        countPasses(kManualPassesBeforeFirstKeys);
+        // The manual launch activates the program here, also after End Task; a wait cut
+        // short by End Task with no window yet activates nothing.
+        const bool hasWindow = waitForWindow(task);
+        if (appActivate && (hasWindow || !state_.EndTaskRequested))
+            state_.programs().activate(task, 0);
+        ui::yield();
+        yieldTimes(kYieldsBeforeKeys);
+        if (!state_.EndTaskRequested) {
+            sendStep(step);
+            ui::yield();
+        }
+        return;
+    }
+    if (options.manualKeystrokeSteps)
+        ui::yield();
+    yieldTimes(kYieldsBeforeKeys);
+    if (state_.EndTaskRequested)
+        return;
+    // The program's window may not exist yet, and keys sent before it does are lost.
+    waitForWindow(task);
+    if (state_.EndTaskRequested)
+        return;
+    if (appActivate)
+        state_.programs().activate(task, 0);
+    sendStep(step);
+    ui::yield();
+}
+
+void TaskRunner::sendStep(int step) {
+    const QString& keys = keys_[step - 1];
+    if (keys.isEmpty())
+        throw LaunchError(LaunchFailure::Other, "MACRO" + std::to_string(step) + " is empty");
+    state_.programs().sendKeys(keys);
+}
+
+bool TaskRunner::waitForWindow(TaskId task) {
+    Programs& programs = state_.programs();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    WaitPass pass;
+    while (!state_.EndTaskRequested) {
+        if (programs.hasWindow(task))
+            return true;
+        if (elapsed.elapsed() >= programs.windowTimeoutMs())
+            return false;
+        pass();
+    }
+    return false;
+}
+
+void TaskRunner::timedWait(int seconds) {
+    auto& c = main_.controls();
+    state_.WaitSeconds = 0;
+    main_.tmrWait().setInterval(1000);
+    WaitPass pass;
+    // tmrWait counts the seconds during the passes; End Task ends the wait at once.
+    while (state_.WaitSeconds < seconds && !state_.EndTaskRequested) {
+        c.lblSeconds->setText(QStringLiteral("[%1]").arg(state_.WaitSeconds));
+        pass();
+    }
+    c.lblSeconds->clear();
+    state_.WaitSeconds = 0;
+    main_.tmrWait().setInterval(0);
+}
+
+void TaskRunner::showReminder(TableCursor& cursor) {
+    const QString subject = textField(cursor, field::TASKNAME);
+    const QString time = storedTimeText(cursor.value(field::NEXTTIME));
+    const QString date = storedDateText(cursor.value(field::NEXTDATE));
+    const QString detail = textField(cursor, field::DETAIL);
+    frmReminder& reminder = windows_.get<frmReminder>();
+    reminder.show();
+    reminder.fill(subject, time, date, detail);
+    ui::yield();
+}
+
+void TaskRunner::advance(TableCursor& cursor) {
+    Form2* properties = windows_.find<Form2>();
+    const bool propertiesVisible = properties && properties->isVisible();
+    if (!propertiesVisible) {
+        if (state_.PropsCursor)
+            state_.PropsCursor->refresh();
+        else
+            windows_.get<Form2>().InitDB();
+    }
+
+    const QString freq = textField(cursor, field::FREQ);
+    if (!isFrequencyCode(freq))
+        return;
+    cursor.edit();
+    try {
+        AdvanceNextOccurrence(cursor);
+        cursor.update();
+    } catch (...) {
+        cursor.cancelUpdate();
+        throw;
+    }
+
+    properties = windows_.find<Form2>();
+    if (freq == QLatin1String(freq::Once) || !properties || !state_.PropsCursor)
+        return;
+    if (!standsOn(*state_.PropsCursor, textField(cursor, field::TASKNAME)))
+        return;
+    auto& p = properties->controls();
+    p.txtNewDate->setText(textforms::dateMmDdYy(dateField(cursor, field::NEXTDATE)));
+    p.txtNewTime->setText(textforms::timeHhNnAmPm(timeField(cursor, field::NEXTTIME)));
+}
+
+} // namespace tw
