@@ -14,6 +14,8 @@
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The icons are compiled into the core library; make sure the linker keeps them.
+    Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Tickwell"));
     QApplication::setApplicationVersion(QStringLiteral(TICKWELL_VERSION));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.svg")));
