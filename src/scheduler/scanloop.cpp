@@ -18,35 +18,80 @@ namespace tw {
 
 namespace {
 
+// Field names as QStrings once, for the walks that read them from every record.
+const QString& name(const char* field) {
+    static const QHash<const char*, QString> names = {
+        {field::DISABLED, QString::fromLatin1(field::DISABLED)}, {field::NEXTDATE, QString::fromLatin1(field::NEXTDATE)},
+        {field::NEXTTIME, QString::fromLatin1(field::NEXTTIME)}, {field::FREQ, QString::fromLatin1(field::FREQ)},
+        {field::LASTRESULT, QString::fromLatin1(field::LASTRESULT)}};
+    return names.find(field).value();
+}
+
 int lastResultOf(const TableCursor& cursor) {
-    const QVariant v = cursor.value(field::LASTRESULT);
+    const QVariant v = cursor.value(name(field::LASTRESULT));
     bool ok = false;
     const int result = v.toInt(&ok);
     return ok ? result : kResultPending;
 }
 
+// The number written by the digits text[from, from + count), or -1.
+int digitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+
+// Stored dates are "yyyy-MM-dd" text and times "HH:mm:ss" text; reading their digits spares
+// the walks a full parse of every record's values. Values in any other form are parsed.
+QDate storedDate(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-'))
+            return QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    }
+    return stored.toDate();
+}
+
+QTime storedTime(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':'))
+            return QTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
+    }
+    return stored.toTime();
+}
+
 } // namespace
 
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
-    if (flagField(cursor, field::DISABLED))
+    // The most selective test first: the minute.
+    if (!textforms::sameDueMinute(storedTime(cursor.value(name(field::NEXTTIME))), now.time()))
         return false;
-    if (!textforms::sameDueMinute(cursor.value(field::NEXTTIME).toTime(), now.time()))
+    if (storedDate(cursor.value(name(field::NEXTDATE))) != now.date())
         return false;
-    if (cursor.value(field::NEXTDATE).toDate() != now.date())
+    if (flagField(cursor, name(field::DISABLED)))
         return false;
-    return !isSpentOnceTask(textField(cursor, field::FREQ), lastResultOf(cursor));
+    return !isSpentOnceTask(textField(cursor, name(field::FREQ)), lastResultOf(cursor));
 }
 
 bool isMissed(const TableCursor& cursor, const QDateTime& now) {
-    if (flagField(cursor, field::DISABLED))
+    // The most selective test first: a date still to come.
+    const QDate date = storedDate(cursor.value(name(field::NEXTDATE)));
+    if (!date.isValid() || date > now.date())
         return false;
-    const QDate date = cursor.value(field::NEXTDATE).toDate();
-    const QTime time = cursor.value(field::NEXTTIME).toTime();
-    if (!date.isValid() || !time.isValid())
+    const QTime time = storedTime(cursor.value(name(field::NEXTTIME)));
+    if (!time.isValid() || (date == now.date() && now.time() < time))
         return false;
-    if (textField(cursor, field::FREQ) == QLatin1String(freq::Once) && lastResultOf(cursor) != kResultPending)
+    if (flagField(cursor, name(field::DISABLED)))
         return false;
-    return date < now.date() || (date == now.date() && now.time() >= time);
+    if (textField(cursor, name(field::FREQ)) == QLatin1String(freq::Once) && lastResultOf(cursor) != kResultPending)
+        return false;
+    return true;
 }
 
 ScanLoop::ScanLoop(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
