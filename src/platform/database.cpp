@@ -253,6 +253,7 @@ TableCursor::TableCursor(Database* db, QString table) : db_(db), table_(std::mov
     info.bind(1, table_);
     while (info.step()) {
         const QString name = info.text(0);
+        columnByName_.insert(name, static_cast<int>(columns_.size()));
         columnByUpperName_.insert(name.toUpper(), static_cast<int>(columns_.size()));
         columns_ << name;
         if (info.integer(1) == 1 && info.text(2).compare(QLatin1String("INTEGER"), Qt::CaseInsensitive) == 0)
@@ -330,6 +331,10 @@ int TableCursor::recordCount() const {
 void TableCursor::refresh() { moveFirst(); }
 
 int TableCursor::columnIndex(const QString& field) const {
+    // Most callers spell the field as the table does; only other spellings pay for upper-casing.
+    const auto exact = columnByName_.constFind(field);
+    if (exact != columnByName_.constEnd())
+        return exact.value();
     const auto it = columnByUpperName_.constFind(field.toUpper());
     if (it == columnByUpperName_.constEnd())
         throw StoreError(QStringLiteral("Unknown field %1").arg(field).toStdString());

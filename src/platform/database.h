@@ -120,6 +120,7 @@ private:
     QString table_;
     QString keyColumn_;
     QStringList columns_;
+    QHash<QString, int> columnByName_;       // as the table spells them
     QHash<QString, int> columnByUpperName_;
     QVector<qint64> ids_;
     int position_ = 0;          // index into ids_; -1 = BOF, ids_.size() = EOF

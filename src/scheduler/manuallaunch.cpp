@@ -37,8 +37,7 @@ void ManualLaunch::run() {
         const QString name = selected ? selected->text() : QString();
         c.dblName->setEnabled(false);
         ui::yield();
-        if (!state_.ListCursor)
-            state_.openCursor(state_.ListCursor);
+        state_.ensureOpen(state_.ListCursor);
         TableCursor& cursor = *state_.ListCursor;
         cursor.refresh();
         state_.RecordBusy = true;

@@ -108,8 +108,7 @@ void ScanLoop::tick() {
 
     QString taskName;
     try {
-        if (!state_.ScanCursor)
-            state_.openCursor(state_.ScanCursor);
+        state_.ensureOpen(state_.ScanCursor);
         TableCursor& cursor = *state_.ScanCursor;
         const QDateTime now = state_.clock().now();
         // One task per tick: the first due one in table order.

@@ -42,6 +42,11 @@ void ProgramState::openCursor(std::unique_ptr<TableCursor>& cursor) {
     cursor = std::move(table);
 }
 
+void ProgramState::ensureOpen(std::unique_ptr<TableCursor>& cursor) {
+    if (!cursor || !cursor->isOpen())
+        openCursor(cursor);
+}
+
 void ProgramState::closeCursors() {
     ListCursor.reset();
     ScanCursor.reset();

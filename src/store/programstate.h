@@ -46,6 +46,8 @@ public:
     // Opens a new connection on the task database and a cursor on Tasks, replacing `cursor`
     // (and the connection that held it). Throws StoreError.
     void openCursor(std::unique_ptr<TableCursor>& cursor);
+    // Opens `cursor` as openCursor() does when it is missing or was closed.
+    void ensureOpen(std::unique_ptr<TableCursor>& cursor);
     // Closes every cursor and connection.
     void closeCursors();
 

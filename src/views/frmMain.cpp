@@ -101,8 +101,11 @@ void frmMain::refreshList() {
     const int row = ui->dblName->currentRow();
     const QString text = currentListText();
     ui->dblName->clear();
-    if (!state_.ListCursor || !state_.ListCursor->isOpen())
-        return;
+    if (!state_.ListCursor)
+        return;  // not started yet
+    // A command that closed the list's cursor (Launch Now, Advance All) leaves it to be
+    // opened again here.
+    state_.ensureOpen(state_.ListCursor);
     TableCursor& cursor = *state_.ListCursor;
     QStringList names;
     for (cursor.refresh(); !cursor.eof(); cursor.moveNext())
