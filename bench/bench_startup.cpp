@@ -1,5 +1,6 @@
 // Start-up with 10,000 tasks and compaction on, to the main window shown, beside the start of
-// a bare Qt window with an empty list, each in a fresh process; with each process's peak memory.
+// a bare Qt window with an empty list, each in a fresh process on a real X server; with each
+// process's peak memory.
 
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
@@ -8,6 +9,7 @@
 #include "store/startup.h"
 #include "taskfixture.h"
 #include "views/windowregistry.h"
+#include "xserver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -95,7 +97,11 @@ int main(int argc, char* argv[]) {
     if (argc == 3 && std::strcmp(argv[1], "--start") == 0)
         return tickwellStart(1, argv, argv[2], clock);
 
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Both starts go to a real X server with a window manager, as on a desktop.
+    tw::test::XServer::Options options;
+    options.windowManager = true;
+    tw::test::XServer xserver(options);
+    qputenv("QT_QPA_PLATFORM", "xcb");
     tw::test::TaskFolder folder;
     {
         auto db = tw::Database::open(folder.databasePath());
@@ -114,7 +120,7 @@ int main(int argc, char* argv[]) {
         if (round == 0 || start.ms < best[1].ms)
             best[1] = start;
     }
-    std::printf("start-up, %d tasks, compaction on (best of %d)\n", kTasks, rounds);
+    std::printf("start-up under Xvfb and openbox, %d tasks, compaction on (best of %d)\n", kTasks, rounds);
     std::printf("  bare Qt window, empty list : %8.1f ms  peak %6.1f MB\n", best[0].ms, static_cast<double>(best[0].peakKb) / 1024.0);
     std::printf("  Tickwell to main window    : %8.1f ms  peak %6.1f MB\n", best[1].ms, static_cast<double>(best[1].peakKb) / 1024.0);
     std::printf("  ratio                      : %8.2f x   (target within 4 x, under 50 MB)\n",

@@ -199,8 +199,8 @@ std::unique_ptr<TableCursor> Database::openTable(const QString& table) {
     return cursor;
 }
 
-void Database::checkIntegrity() {
-    Statement check(db_, QStringLiteral("PRAGMA integrity_check"));
+void Database::checkIntegrity(Check kind) {
+    Statement check(db_, kind == Check::Full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"));
     if (!check.step() || check.text(0) != QLatin1String("ok"))
         throw StoreError(QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
 }
@@ -272,18 +272,26 @@ void TableCursor::requireOpen() const {
         throw StoreError("The table is closed");
 }
 
-void TableCursor::reloadIds() {
+void TableCursor::reloadIds() const {
     requireOpen();
     Statement ids(db_->handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(quoted(keyColumn_), quoted(table_)));
     ids_.clear();
     while (ids.step())
         ids_.push_back(ids.integer(0));
     blockStart_ = -1;
+    idsStale_ = false;
+}
+
+void TableCursor::ensureIds() const {
+    if (idsStale_ && db_ && db_->isOpen())
+        reloadIds();
 }
 
 void TableCursor::moveFirst() {
+    requireOpen();
     cancelUpdate();
-    reloadIds();
+    idsStale_ = true;
+    blockStart_ = -1;
     position_ = 0;
     currentDeleted_ = false;
 }
@@ -291,6 +299,7 @@ void TableCursor::moveFirst() {
 void TableCursor::moveNext() {
     requireOpen();
     cancelUpdate();
+    ensureIds();
     if (currentDeleted_) {
         // The deleted record's successor already moved into its place.
         currentDeleted_ = false;
@@ -303,6 +312,7 @@ void TableCursor::moveNext() {
 void TableCursor::movePrevious() {
     requireOpen();
     cancelUpdate();
+    ensureIds();
     currentDeleted_ = false;
     if (position_ >= 0)
         --position_;
@@ -317,9 +327,15 @@ void TableCursor::moveLast() {
     currentDeleted_ = false;
 }
 
-bool TableCursor::bof() const { return ids_.isEmpty() || position_ < 0; }
+bool TableCursor::bof() const {
+    ensureIds();
+    return ids_.isEmpty() || position_ < 0;
+}
 
-bool TableCursor::eof() const { return ids_.isEmpty() || position_ >= ids_.size(); }
+bool TableCursor::eof() const {
+    ensureIds();
+    return ids_.isEmpty() || position_ >= ids_.size();
+}
 
 int TableCursor::recordCount() const {
     requireOpen();
@@ -474,7 +490,9 @@ void TableCursor::update() {
         for (int i = 0; i < changed.size(); ++i)
             insert.bind(i + 1, pending_.value(changed[i]));
         insert.step();
-        ids_.push_back(sqlite3_last_insert_rowid(db_->handle()));
+        // A cursor that reads its keys afresh finds the new record then.
+        if (!idsStale_)
+            ids_.push_back(sqlite3_last_insert_rowid(db_->handle()));
     } else {
         const qint64 id = currentId();
         if (!changed.isEmpty()) {

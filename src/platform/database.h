@@ -37,8 +37,10 @@ public:
     // Opens a cursor on `table` positioned on its first record (or at the end when empty).
     // Throws StoreError when there is no such table or the file is not a valid database.
     std::unique_ptr<TableCursor> openTable(const QString& table);
-    // Fails with StoreError unless SQLite's integrity check passes.
-    void checkIntegrity();
+    // Fails with StoreError unless SQLite's integrity check passes. The quick form skips
+    // comparing indexes with their tables.
+    enum class Check { Full, Quick };
+    void checkIntegrity(Check check = Check::Full);
     // Rebuilds every index from its table. Throws StoreError.
     void rebuildIndexes();
     // Closes the connection; cursors opened on it become unusable.
@@ -110,7 +112,8 @@ private:
     enum class Mode { None, Edit, Add };
     void requireOpen() const;
     int columnIndex(const QString& field) const;
-    void reloadIds();
+    void reloadIds() const;
+    void ensureIds() const;
     QVector<QVariant> readRow(qint64 id) const;
     QVariant cachedValue(int column) const;
     void loadColumn(int column) const;
@@ -122,7 +125,10 @@ private:
     QStringList columns_;
     QHash<QString, int> columnByName_;       // as the table spells them
     QHash<QString, int> columnByUpperName_;
-    QVector<qint64> ids_;
+    // The records' keys in table order, read on first use after moveFirst(), so that repeated
+    // moves to the first record read the table once.
+    mutable QVector<qint64> ids_;
+    mutable bool idsStale_ = true;
     int position_ = 0;          // index into ids_; -1 = BOF, ids_.size() = EOF
     bool currentDeleted_ = false;
     // Values read ahead for the records from blockStart_ on, one column at a time and only the

@@ -12,9 +12,9 @@ namespace tw {
 namespace {
 
 // Opens `path`, checks it and returns the record count of its Tasks table.
-int checkedRecordCount(const QString& path) {
+int checkedRecordCount(const QString& path, Database::Check check = Database::Check::Full) {
     auto db = Database::open(path);
-    db->checkIntegrity();
+    db->checkIntegrity(check);
     return db->openTable(QString::fromLatin1(kTasksTable))->recordCount();
 }
 
@@ -30,7 +30,8 @@ void compactInto(const QString& folder, bool repair) {
     try {
         if (repair)
             Database::open(copy)->rebuildIndexes();
-        const int count = checkedRecordCount(copy);
+        // A copy SQLite has just written needs only the quick check; a repaired one the full.
+        const int count = checkedRecordCount(copy, repair ? Database::Check::Full : Database::Check::Quick);
         if (keepCount && count != expected)
             throw StoreError("The compacted database lost records");
         if (!files::replaceFile(copy, original))

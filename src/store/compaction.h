@@ -7,9 +7,10 @@
 
 namespace tw {
 
-// Compacts tasks16.mdb of `folder` through Tasksnew.MDB. The copy must open with a Tasks
-// table holding as many records as the original. Throws StoreError; the original is then
-// untouched and no Tasksnew.MDB is left behind.
+// Compacts tasks16.mdb of `folder` through Tasksnew.MDB. The original must pass the full
+// integrity check (so this also tells a damaged file), and the copy must open with a Tasks
+// table holding as many records. Throws StoreError; the original is then untouched and no
+// Tasksnew.MDB is left behind.
 void compactTaskDatabase(const QString& folder);
 
 // Rebuilds a damaged tasks16.mdb of `folder` the same way. Only a copy that opens as a sound

@@ -26,9 +26,9 @@ void StartupSequence::progress(int percent) {
 }
 
 // The database must exist, belong to this instance alone and open soundly before the steps
-// that read it. A damaged file is offered for repair; the original is replaced only by a
-// sound copy.
-void StartupSequence::prepareDatabase() {
+// that read it; it is compacted when `compact` is set. A damaged file is offered for repair;
+// the original is replaced only by a sound copy.
+void StartupSequence::prepareDatabase(bool compact) {
     if (!state_.instanceLock.acquire(state_.folder()))
         throw StoreError("Another instance of Tickwell uses this folder");
     if (!discardLeftoverCompaction(state_.folder()))
@@ -36,7 +36,11 @@ void StartupSequence::prepareDatabase() {
     if (!QFile::exists(state_.databasePath()))
         createTaskDatabase(state_.databasePath());
     try {
-        checkTaskDatabase(state_.folder());
+        // The compaction checks the original first, so it also serves as the check.
+        if (compact)
+            compactTaskDatabase(state_.folder());
+        else
+            checkTaskDatabase(state_.folder());
     } catch (const StoreError&) {
         state_.closeCursors();
         state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
@@ -121,9 +125,7 @@ bool StartupSequence::run() {
         ui::yield();
 
         // Step 4.
-        prepareDatabase();
-        if (settings::maintenanceRequested(state_.settingsPath()))
-            compactTaskDatabase(state_.folder());
+        prepareDatabase(settings::maintenanceRequested(state_.settingsPath()));
         progress(20);
 
         openCursors(main);

@@ -30,7 +30,7 @@ public:
     bool run();
 
 private:
-    void prepareDatabase();
+    void prepareDatabase(bool compact);
     void openCursors(frmMain& main);
     void readSettings(frmMain& main);
     void progress(int percent);
