@@ -1,0 +1,297 @@
+// Typing speed and accuracy, and the time from a window's mapping to its activation.
+//
+// Under an Xvfb of its own: 2,000 characters (the tests' layout corpus: printable ASCII,
+// Latin-1 letters, the euro sign, Greek and Cyrillic, dead-key characters, in lines) typed
+// into xterm running cat, under the us and de layouts, by our sendKeys and, in the same run
+// on the same text, by `xdotool type --delay 0`; wrong characters are counted as the edit
+// distance between the text and what cat wrote. Then the time from the mapping of a started
+// program's window to its activation (no window manager: our focus; openbox: our maximise
+// request applied).
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/x11/windows.h"
+#include "platform/x11/x11programs.h"
+#include "platform/x11/xconnection.h"
+#include "xserver.h"
+#include "../tests/x11/x11testing.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The layout corpus of the tests, repeated in lines of 60 characters up to 2,000.
+QString benchText()
+{
+    const QString corpus = tw::test::layoutCorpus();
+    QString text;
+    for (int i = 0; text.size() < 2000; ++i)
+        text += (text.size() + 1) % 61 == 0 ? QChar(u'\n') : corpus[i % corpus.size()];
+    text[text.size() - 1] = QLatin1Char('\n'); // cat writes a line once it is complete
+    return text;
+}
+
+std::size_t editDistance(const std::u32string& a, const std::u32string& b)
+{
+    std::vector<std::size_t> previous(b.size() + 1);
+    std::vector<std::size_t> current(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j)
+        previous[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        current[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t change = previous[j - 1] + (a[i - 1] == b[j - 1] ? 0 : 1);
+            current[j] = std::min({change, previous[j] + 1, current[j - 1] + 1});
+        }
+        std::swap(previous, current);
+    }
+    return previous[b.size()];
+}
+
+std::u32string codePoints(const QString& s)
+{
+    std::u32string out;
+    for (const uint c : s.toUcs4())
+        out.push_back(static_cast<char32_t>(c));
+    return out;
+}
+
+// The file once it holds `size` bytes, or once it stopped growing for 700 ms.
+QByteArray settledFile(const QString& path, qsizetype size)
+{
+    QByteArray last = tw::test::readFile(path);
+    auto changed = Clock::now();
+    const auto deadline = Clock::now() + std::chrono::seconds(15);
+    while (Clock::now() < deadline) {
+        QThread::msleep(20);
+        const QByteArray now = tw::test::readFile(path);
+        if (now != last) {
+            last = now;
+            changed = Clock::now();
+        }
+        if (last.size() >= size && msSince(changed) > 100)
+            break;
+        if (msSince(changed) > 700)
+            break;
+    }
+    return last;
+}
+
+struct Xterm {
+    tw::TaskId task = 0;
+    QString output;
+};
+
+Xterm startXterm(tw::Programs& programs, const QString& output)
+{
+    Xterm x;
+    x.output = output;
+    QFile::remove(output);
+    x.task = programs.start(QStringLiteral("xterm -u8 -e sh -c \"stty -echo; exec cat > '%1'\"")
+                                .arg(output),
+                            tw::WindowNormal);
+    programs.activate(x.task, 15000);
+    QThread::msleep(300); // let cat start reading
+    return x;
+}
+
+void stopProgram(tw::TaskId task)
+{
+    ::kill(static_cast<pid_t>(task), SIGTERM);
+}
+
+double runXdotool(const QString& text)
+{
+    const std::string arg = text.toStdString();
+    std::vector<char*> argv{const_cast<char*>("xdotool"), const_cast<char*>("type"),
+                            const_cast<char*>("--delay"), const_cast<char*>("0"),
+                            const_cast<char*>("--"), const_cast<char*>(arg.c_str()), nullptr};
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return msSince(start);
+}
+
+void typingRound(tw::test::XServer& x, tw::Programs& programs, const QTemporaryDir& dir,
+                 const QString& layout, const QString& text)
+{
+    x.setLayout(layout);
+    const QByteArray expected = text.toUtf8();
+
+    const Xterm ours = startXterm(programs, dir.filePath(QStringLiteral("ours-%1.txt").arg(layout)));
+    const auto start = Clock::now();
+    programs.sendKeys(tw::test::keySyntaxFor(text));
+    const double ourMs = msSince(start);
+    const QByteArray ourOut = settledFile(ours.output, expected.size());
+    stopProgram(ours.task);
+    const std::size_t ourWrong =
+        editDistance(codePoints(text), codePoints(QString::fromUtf8(ourOut)));
+
+    const Xterm theirs = startXterm(programs, dir.filePath(QStringLiteral("xdotool-%1.txt").arg(layout)));
+    const double xdoMs = runXdotool(text);
+    const QByteArray xdoOut = settledFile(theirs.output, expected.size());
+    stopProgram(theirs.task);
+    const std::size_t xdoWrong =
+        editDistance(codePoints(text), codePoints(QString::fromUtf8(xdoOut)));
+
+    std::printf("typing %-3s %5lld chars   sendKeys: %7.1f ms, %4zu wrong   "
+                "xdotool type --delay 0: %7.1f ms, %4zu wrong\n",
+                qPrintable(layout), static_cast<long long>(text.size()), ourMs, ourWrong,
+                xdoMs, xdoWrong);
+    std::fflush(stdout);
+}
+
+struct Latency {
+    std::vector<double> samples;
+    void print(const char* what) const
+    {
+        std::vector<double> s = samples;
+        std::sort(s.begin(), s.end());
+        if (s.empty()) {
+            std::printf("%s: no samples\n", what);
+            return;
+        }
+        std::printf("%s: median %.1f ms, max %.1f ms over %zu windows\n", what, s[s.size() / 2],
+                    s.back(), s.size());
+        std::fflush(stdout);
+    }
+};
+
+// Waits for the next MapNotify of a child of the root and returns when it was read.
+bool waitForMap(const tw::x11::XConnection& conn, Clock::time_point& mapped)
+{
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        while (XPending(conn.display()) > 0) {
+            XEvent e;
+            XNextEvent(conn.display(), &e);
+            if (e.type == MapNotify && e.xmap.event == conn.root()) {
+                mapped = Clock::now();
+                return true;
+            }
+        }
+        QThread::usleep(100);
+    }
+    return false;
+}
+
+void latencyRounds(tw::test::XServer& x, tw::Programs& programs, const QTemporaryDir& dir)
+{
+    const QString recorder = tw::test::toolPath(QStringLiteral("keyrecorder"));
+    for (const bool withManager : {false, true}) {
+        if (withManager)
+            x.startWindowManager();
+        else
+            x.stopWindowManager();
+        const auto conn = tw::x11::XConnection::open();
+        XSelectInput(conn->display(), conn->root(), SubstructureNotifyMask);
+        XSync(conn->display(), False);
+        Latency latency;
+        for (int i = 0; i < 20; ++i) {
+            const int state = withManager ? tw::WindowMaximised : tw::WindowNormal;
+            const tw::TaskId task =
+                programs.start(recorder + QLatin1Char(' ')
+                                   + tw::test::quotedArg(dir.filePath(QStringLiteral("lat"))),
+                               state);
+            Clock::time_point mapped;
+            if (!waitForMap(*conn, mapped)) {
+                stopProgram(task);
+                continue;
+            }
+            const auto deadline = Clock::now() + std::chrono::seconds(5);
+            bool done = false;
+            while (!done && Clock::now() < deadline) {
+                const Window w = tw::x11::findProgramWindow(*conn, static_cast<pid_t>(task));
+                if (w != None) {
+                    if (withManager) {
+                        Atom type = None;
+                        int format = 0;
+                        unsigned long n = 0, after = 0;
+                        unsigned char* data = nullptr;
+                        XGetWindowProperty(conn->display(), w, conn->atom("_NET_WM_STATE"), 0, 32,
+                                           False, XA_ATOM, &type, &format, &n, &after, &data);
+                        if (data != nullptr) {
+                            const auto* atoms = reinterpret_cast<const unsigned long*>(data);
+                            for (unsigned long k = 0; k < n; ++k)
+                                done = done || atoms[k] == conn->atom("_NET_WM_STATE_MAXIMIZED_HORZ");
+                            XFree(data);
+                        }
+                    } else {
+                        Window focus = None;
+                        int revert = 0;
+                        XGetInputFocus(conn->display(), &focus, &revert);
+                        done = focus == w;
+                    }
+                }
+                if (!done)
+                    QThread::usleep(200);
+            }
+            if (done)
+                latency.samples.push_back(std::chrono::duration<double, std::milli>(Clock::now() - mapped).count());
+            stopProgram(task);
+            QThread::msleep(100);
+            while (XPending(conn->display()) > 0) {
+                XEvent e;
+                XNextEvent(conn->display(), &e);
+            }
+        }
+        latency.print(withManager ? "mapping to maximised and active (openbox)"
+                                  : "mapping to focused (no window manager)");
+    }
+}
+
+} // namespace
+
+int main()
+{
+    QTemporaryDir dir;
+    qputenv("LANG", "C.UTF-8");
+    qputenv("LC_ALL", "C.UTF-8");
+    qputenv("XMODIFIERS", "@im=none");
+    std::unique_ptr<tw::test::XServer> x;
+    try {
+        x = std::make_unique<tw::test::XServer>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_typing: %s\n", e.what());
+        return 1;
+    }
+    const std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    const QString text = benchText();
+    try {
+        typingRound(*x, *programs, dir, QStringLiteral("us"), text);
+        typingRound(*x, *programs, dir, QStringLiteral("de"), text);
+        latencyRounds(*x, *programs, dir);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench_typing: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

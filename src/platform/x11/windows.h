@@ -1,0 +1,43 @@
+#pragma once
+// The top-level windows of started programs: finding them by process, applying a window
+// state, raising and focusing them. EWMH is used where a window manager offers it, plain
+// Xlib otherwise.
+
+#include "platform/x11/xconnection.h"
+
+#include <X11/Xlib.h>
+
+#include <sys/types.h>
+
+namespace tw::x11 {
+
+// What the running window manager, if any, announces.
+struct WindowManager {
+    bool present = false;      // a valid _NET_SUPPORTING_WM_CHECK
+    bool clientList = false;   // _NET_CLIENT_LIST
+    bool activeWindow = false; // _NET_ACTIVE_WINDOW
+    bool maximise = false;     // _NET_WM_STATE with both _NET_WM_STATE_MAXIMIZED_*
+};
+WindowManager windowManager(const XConnection& conn);
+
+// True when `pid` is `ancestor` or one of its descendants (by the parent links in /proc).
+bool isSameOrDescendant(pid_t pid, pid_t ancestor);
+
+// The top-level window of `task` (whose _NET_WM_PID is the task or a descendant of it) that
+// is ready for use: managed by the window manager, or mapped when there is none. None if it
+// has none. Prefers a main window to a transient one, then the first mapped.
+Window findProgramWindow(const XConnection& conn, pid_t task);
+
+// Applies a window state (1 normal, 2 minimised, 3 maximised; others count as normal) and,
+// except for minimised, gives the window the focus. Returns false when the focus could not
+// be given within `focusWaitMs`.
+bool applyWindowState(const XConnection& conn, Window window, int state, int focusWaitMs);
+
+// Raises and focuses `window` (de-iconifying it), then waits up to `focusWaitMs` until it
+// holds the input focus. Returns whether it does.
+bool activateWindow(const XConnection& conn, Window window, int focusWaitMs);
+
+// True when the input focus is on `window`, inside it or on its frame.
+bool hasFocus(const XConnection& conn, Window window);
+
+} // namespace tw::x11

@@ -1,0 +1,139 @@
+#include "platform/x11/x11programs.h"
+
+#include "platform/keysyntax.h"
+#include "platform/x11/commandline.h"
+#include "platform/x11/keytyper.h"
+#include "platform/x11/spawn.h"
+#include "platform/x11/windowwatcher.h"
+#include "platform/x11/windows.h"
+#include "platform/x11/xconnection.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace tw {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int defaultWindowTimeoutMs = 10000;
+// How long activation waits for the window manager to hand the focus over.
+constexpr int focusWaitMs = 1000;
+
+int windowTimeoutSetting()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("TICKWELL_WINDOW_TIMEOUT_MS", &ok);
+    return ok && value >= 0 ? value : defaultWindowTimeoutMs;
+}
+
+std::string processName(TaskId task)
+{
+    return "the program started as process " + std::to_string(task);
+}
+
+class X11Programs final : public Programs {
+public:
+    X11Programs() : timeoutMs_(windowTimeoutSetting()) {}
+
+    ~X11Programs() override
+    {
+        typer_.reset(); // before its connection
+        conn_.reset();
+    }
+
+    TaskId start(const QString& commandLine, int windowState) override
+    {
+        QStringList argv;
+        try {
+            argv = x11::splitCommandLine(commandLine);
+        } catch (const x11::CommandLineError& e) {
+            throw LaunchError(LaunchFailure::Other, e.what());
+        }
+        const pid_t pid = x11::spawnDetached(argv);
+        watcher_.watch(pid, windowState, std::chrono::milliseconds(timeoutMs_));
+        return pid;
+    }
+
+    bool hasWindow(TaskId task) override
+    {
+        x11::XConnection* conn = connectionOrNull();
+        return conn != nullptr && x11::findProgramWindow(*conn, static_cast<pid_t>(task)) != None;
+    }
+
+    void activate(TaskId task, int waitMs) override
+    {
+        x11::XConnection& conn = connection();
+        const auto deadline =
+            Clock::now() + std::chrono::milliseconds(waitMs < 0 ? timeoutMs_ : waitMs);
+        for (;;) {
+            const Window window = x11::findProgramWindow(conn, static_cast<pid_t>(task));
+            conn.checkAlive();
+            if (window != None) {
+                if (!x11::activateWindow(conn, window, focusWaitMs)) {
+                    conn.checkAlive();
+                    throw LaunchError(LaunchFailure::Other,
+                                      "The window of " + processName(task)
+                                          + " could not be given the focus.");
+                }
+                return;
+            }
+            if (Clock::now() >= deadline)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        throw LaunchError(LaunchFailure::Other, processName(task) + " has no window.");
+    }
+
+    void sendKeys(const QString& keys) override
+    {
+        const std::vector<KeyStroke> strokes = parseKeySyntax(keys);
+        x11::XConnection& conn = connection();
+        if (!typer_)
+            typer_ = std::make_unique<x11::KeyTyper>(conn);
+        typer_->type(strokes);
+    }
+
+    int windowTimeoutMs() const override { return timeoutMs_; }
+
+private:
+    // Our connection, opened again when the server went away. Throws LaunchError.
+    x11::XConnection& connection()
+    {
+        if (conn_ && conn_->broken()) {
+            typer_.reset();
+            conn_.reset();
+        }
+        if (!conn_)
+            conn_ = x11::XConnection::open();
+        return *conn_;
+    }
+
+    x11::XConnection* connectionOrNull()
+    {
+        try {
+            x11::XConnection& conn = connection();
+            return conn.broken() ? nullptr : &conn;
+        } catch (const LaunchError&) {
+            return nullptr;
+        }
+    }
+
+    const int timeoutMs_;
+    std::unique_ptr<x11::XConnection> conn_;
+    std::unique_ptr<x11::KeyTyper> typer_;
+    x11::WindowWatcher watcher_;
+};
+
+} // namespace
+
+std::unique_ptr<Programs> makeX11Programs()
+{
+    return std::make_unique<X11Programs>();
+}
+
+} // namespace tw
