@@ -45,8 +45,9 @@ bool setOnTop(QWidget* window, bool onTop) {
         return false;
     const bool wasVisible = window->isVisible();
     const QPoint position = window->pos();
+    // On a hidden window the hint takes effect when it is shown. On a visible one, changing a
+    // window flag hides the window: show it again where it was.
     window->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    // Changing a window flag hides the window; show it again where it was.
     if (wasVisible) {
         window->move(position);
         window->show();

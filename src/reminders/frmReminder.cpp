@@ -7,7 +7,6 @@
 #include "store/programstate.h"
 
 #include <QCloseEvent>
-#include <QShowEvent>
 
 namespace tw {
 
@@ -26,18 +25,19 @@ void frmReminder::fill(const QString& subject, const QString& time, const QStrin
     ui->txtDetail->setPlainText(detail);
 }
 
-void frmReminder::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
-    // Keeping the window on top shows it once more; that showing is part of this opening.
-    if (opening_ || event->spontaneous())
+void frmReminder::setVisible(bool visible) {
+    if (!visible || isVisible()) {
+        QWidget::setVisible(visible);
         return;
-    opening_ = true;
+    }
     state_.ReminderShowing = true;
+    // Asked before the window is mapped, so that the window system maps it on top at once.
+    const bool onTop = ui::keepOnTop(this);
+    QWidget::setVisible(true);
     ui::centre(this);
-    if (!ui::keepOnTop(this))
+    if (!onTop)
         state_.dialogs().messageBox(this, QString::fromLatin1(kTopmostFailedMessage), MbIconExclamation,
                                     QStringLiteral("Tickwell"));
-    opening_ = false;
 }
 
 void frmReminder::closeEvent(QCloseEvent* event) {

@@ -29,13 +29,13 @@ public:
     void fill(const QString& subject, const QString& time, const QString& date, const QString& detail);
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    // Opening the window marks ReminderShowing, keeps it on top and centres it.
+    void setVisible(bool visible) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     ProgramState& state_;
     std::unique_ptr<Ui::frmReminder> ui;
-    bool opening_ = false;
 };
 
 } // namespace tw
