@@ -148,7 +148,8 @@ void TestProgramWindows::windowStates()
     QVERIFY(tw::test::waitUntil([&] { return focused(s.task); }));
     if (windowManager) {
         QCOMPARE(probe_->wmState(w), long(NormalState));
-        QCOMPARE(probe_->activeWindow(), w);
+        // The manager announces the active window when it sees the focus arrive.
+        QVERIFY(tw::test::waitUntil([&] { return probe_->activeWindow() == w; }));
     }
     if (state == tw::WindowMaximised) {
         if (windowManager) {
@@ -190,7 +191,7 @@ void TestProgramWindows::activateByTaskId()
 
     programs_->activate(a.task, 0);
     QVERIFY(focused(a.task)); // activate returns once the focus is there
-    QCOMPARE(probe_->activeWindow(), windowOf(a.task));
+    QVERIFY(tw::test::waitUntil([&] { return probe_->activeWindow() == windowOf(a.task); }));
     programs_->sendKeys(QStringLiteral("to a"));
 
     programs_->activate(b.task);
