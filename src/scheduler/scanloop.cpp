@@ -34,38 +34,6 @@ int lastResultOf(const TableCursor& cursor) {
     return ok ? result : kResultPending;
 }
 
-// The number written by the digits text[from, from + count), or -1.
-int digitsAt(const QString& text, qsizetype from, qsizetype count) {
-    int n = 0;
-    for (qsizetype i = from; i < from + count; ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return -1;
-        n = n * 10 + (c - u'0');
-    }
-    return n;
-}
-
-// Stored dates are "yyyy-MM-dd" text and times "HH:mm:ss" text; reading their digits spares
-// the walks a full parse of every record's values. Values in any other form are parsed.
-QDate storedDate(const QVariant& stored) {
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString();
-        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-'))
-            return QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
-    }
-    return stored.toDate();
-}
-
-QTime storedTime(const QVariant& stored) {
-    if (stored.typeId() == QMetaType::QString) {
-        const QString text = stored.toString();
-        if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':'))
-            return QTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
-    }
-    return stored.toTime();
-}
-
 } // namespace
 
 bool isDue(const TableCursor& cursor, const QDateTime& now) {

@@ -78,17 +78,6 @@ bool standsOn(const TableCursor& cursor, const QString& name) {
     }
 }
 
-// A stored date or time as text in the system's forms; an unusable value as it is stored.
-QString storedDateText(const QVariant& value) {
-    const QDate date = value.toDate();
-    return date.isValid() ? textforms::shortDate(date) : value.toString();
-}
-
-QString storedTimeText(const QVariant& value) {
-    const QTime time = value.toTime();
-    return time.isValid() ? textforms::longTime(time) : value.toString();
-}
-
 } // namespace
 
 RunOptions RunOptions::scheduled() { return RunOptions{}; }

@@ -1,6 +1,7 @@
 #include "store/taskrecord.h"
 
 #include "platform/database.h"
+#include "store/textforms.h"
 
 #include <QStringList>
 
@@ -100,15 +101,57 @@ TaskRecord readTaskRecord(const TableCursor& c) {
     return r;
 }
 
+namespace {
+// The number written by the digits text[from, from + count), or -1.
+int digitsAt(const QString& text, qsizetype from, qsizetype count) {
+    int n = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
+    }
+    return n;
+}
+} // namespace
+
+QDate storedDate(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        if (text.size() == 10 && text.at(4) == QLatin1Char('-') && text.at(7) == QLatin1Char('-'))
+            return QDate(digitsAt(text, 0, 4), digitsAt(text, 5, 2), digitsAt(text, 8, 2));
+    }
+    return stored.toDate();
+}
+
+QTime storedTime(const QVariant& stored) {
+    if (stored.typeId() == QMetaType::QString) {
+        const QString text = stored.toString();
+        if (text.size() == 8 && text.at(2) == QLatin1Char(':') && text.at(5) == QLatin1Char(':'))
+            return QTime(digitsAt(text, 0, 2), digitsAt(text, 3, 2), digitsAt(text, 6, 2));
+    }
+    return stored.toTime();
+}
+
+QString storedDateText(const QVariant& stored) {
+    const QDate date = storedDate(stored);
+    return date.isValid() ? textforms::shortDate(date) : stored.toString();
+}
+
+QString storedTimeText(const QVariant& stored) {
+    const QTime time = storedTime(stored);
+    return time.isValid() ? textforms::longTime(time) : stored.toString();
+}
+
 QDate dateField(const TableCursor& cursor, const QString& name) {
-    const QDate d = cursor.value(name).toDate();
+    const QDate d = storedDate(cursor.value(name));
     if (!d.isValid())
         throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no valid date")).toStdString());
     return d;
 }
 
 QTime timeField(const TableCursor& cursor, const QString& name) {
-    const QTime t = cursor.value(name).toTime();
+    const QTime t = storedTime(cursor.value(name));
     if (!t.isValid())
         throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no valid time")).toStdString());
     return t;

@@ -95,6 +95,16 @@ void addTaskRecord(TableCursor& cursor, const TaskRecord& record);
 // Reads the current record of `cursor`.
 TaskRecord readTaskRecord(const TableCursor& cursor);
 
+// Stored dates are "yyyy-MM-dd" text and times "HH:mm:ss" text. These read a stored value
+// (an invalid QDate/QTime when it is no date or time); they read the digits directly, as the
+// scan does for every record.
+QDate storedDate(const QVariant& stored);
+QTime storedTime(const QVariant& stored);
+// A stored date or time as text in the system's short date or long time form; a stored value
+// that is no date or time is shown as it stands.
+QString storedDateText(const QVariant& stored);
+QString storedTimeText(const QVariant& stored);
+
 // Typed reads of the current record that throw StoreError when the stored value is unusable.
 QDate dateField(const TableCursor& cursor, const QString& name);
 QTime timeField(const TableCursor& cursor, const QString& name);

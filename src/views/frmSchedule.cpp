@@ -6,7 +6,6 @@
 #include "platform/ui.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
-#include "store/textforms.h"
 
 #include <QFont>
 #include <QHeaderView>
@@ -36,20 +35,6 @@ constexpr std::array<Column, 5> kColumns{{
 }};
 
 constexpr const char* kPrintFailed = "Tickwell could not print the schedule on the chosen printer.";
-
-// A stored date or time in the system's short date or long time form; a stored value that is
-// no date or time is shown as it stands.
-QString dateText(const QVariant& stored) {
-    const QString text = stored.toString();
-    const QDate date = QDate::fromString(text, Qt::ISODate);
-    return date.isValid() ? textforms::shortDate(date) : text;
-}
-
-QString timeText(const QVariant& stored) {
-    const QString text = stored.toString();
-    const QTime time = QTime::fromString(text, Qt::ISODate);
-    return time.isValid() ? textforms::longTime(time) : text;
-}
 
 QTableWidgetItem* cell(const QString& text) {
     auto* item = new QTableWidgetItem(text);
@@ -120,8 +105,8 @@ void frmSchedule::FillSchedule() {
         grid.setItem(row, 0, cell(cursor->value(QString::fromLatin1(field::TASKNAME)).toString()));
         grid.setItem(row, 1, cell(frequencyWord(cursor->value(QString::fromLatin1(field::FREQ)).toString())));
         grid.setItem(row, 2, cell(cursor->value(QString::fromLatin1(field::INTERVAL)).toString()));
-        grid.setItem(row, 3, cell(dateText(cursor->value(QString::fromLatin1(field::NEXTDATE)))));
-        grid.setItem(row, 4, cell(timeText(cursor->value(QString::fromLatin1(field::NEXTTIME)))));
+        grid.setItem(row, 3, cell(storedDateText(cursor->value(QString::fromLatin1(field::NEXTDATE)))));
+        grid.setItem(row, 4, cell(storedTimeText(cursor->value(QString::fromLatin1(field::NEXTTIME)))));
     }
     grid.setUpdatesEnabled(true);
 }
