@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
 for bench in build/bench/bench_*; do
+  [ -f "$bench" ] && [ -x "$bench" ] || continue
   echo "== ${bench##*/}"
   "$bench"
 done
