@@ -111,6 +111,12 @@ int main(int argc, char* argv[]) {
         qFatal("the start-up sequence failed");
     f.main().Timer1().setEnabled(false);
     tw::ScanLoop scan(*f.state, *f.windows);
+    // A real tick comes a full interval after start-up: let the windows finish laying out
+    // the list first, so that its one-time layout is not counted in the first ticks.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     f.state->RetroScanEnabled = false;
     const Figures tick = measure([&] { scan.tick(); });
