@@ -110,7 +110,7 @@ int main(int argc, char* argv[]) {
             tw::addTaskRecord(*cursor, tw::test::procedure(QStringLiteral("Task %1").arg(i)));
     }
     const QByteArray path = folder.path().toLocal8Bit();
-    const int rounds = 5;
+    const int rounds = 10;
     Run best[2];
     for (int round = 0; round < rounds; ++round) {
         const Run bare = runChild(argv[0], "--bare", path.constData());

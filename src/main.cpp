@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     Q_INIT_RESOURCE(resources);
     QApplication::setApplicationName(QStringLiteral("Tickwell"));
     QApplication::setApplicationVersion(QStringLiteral(TICKWELL_VERSION));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.png")));
 
     tw::QtDialogs dialogs;
     tw::SystemClock clock;
