@@ -216,19 +216,17 @@ void Database::close() {
 
 sqlite3* Database::handle() const { return db_; }
 
-void compactDatabaseFile(const QString& source, const QString& target) {
+void Database::compactInto(const QString& target) {
+    if (!db_)
+        throw StoreError("The database is closed");
     if (QFile::exists(target))
         throw StoreError(QStringLiteral("%1 already exists").arg(target).toStdString());
-    sqlite3* db = nullptr;
     try {
-        db = openConnection(source, SQLITE_OPEN_READONLY);
         {
-            Statement vacuum(db, QStringLiteral("VACUUM INTO ?1"));
+            Statement vacuum(db_, QStringLiteral("VACUUM INTO ?1"));
             vacuum.bind(1, target);
             vacuum.step();
         }
-        sqlite3_close(db);
-        db = nullptr;
         // Make the copy durable and private before anyone renames it into place.
         const QByteArray name = QFile::encodeName(target);
         const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
@@ -239,7 +237,6 @@ void compactDatabaseFile(const QString& source, const QString& target) {
         if (!synced)
             throw StoreError("Cannot flush the compacted database");
     } catch (...) {
-        sqlite3_close(db);
         QFile::remove(target);
         throw;
     }

@@ -43,6 +43,10 @@ public:
     void checkIntegrity(Check check = Check::Full);
     // Rebuilds every index from its table. Throws StoreError.
     void rebuildIndexes();
+    // Copies this database into the new file `target` in compact form (VACUUM INTO), readable
+    // by its owner only, and flushes it to disk. `target` must not exist. Throws StoreError;
+    // on failure `target` is removed.
+    void compactInto(const QString& target);
     // Closes the connection; cursors opened on it become unusable.
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -54,10 +58,6 @@ private:
     sqlite3* db_;
     QString path_;
 };
-
-// Copies the database `source` into the new file `target` in compact form (VACUUM INTO) and
-// flushes it to disk. `target` must not exist. Throws StoreError; on failure `target` is removed.
-void compactDatabaseFile(const QString& source, const QString& target);
 
 // An updatable cursor on one table.
 class TableCursor {

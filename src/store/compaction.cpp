@@ -11,11 +11,14 @@ namespace tw {
 
 namespace {
 
-// Opens `path`, checks it and returns the record count of its Tasks table.
+// Checks `db` and returns the record count of its Tasks table.
+int checkedRecordCount(Database& db, Database::Check check = Database::Check::Full) {
+    db.checkIntegrity(check);
+    return db.openTable(QString::fromLatin1(kTasksTable))->recordCount();
+}
+
 int checkedRecordCount(const QString& path, Database::Check check = Database::Check::Full) {
-    auto db = Database::open(path);
-    db->checkIntegrity(check);
-    return db->openTable(QString::fromLatin1(kTasksTable))->recordCount();
+    return checkedRecordCount(*Database::open(path), check);
 }
 
 // Compacts the database into Tasksnew.MDB, checks the copy and renames it over the original.
@@ -25,8 +28,14 @@ void compactInto(const QString& folder, bool repair) {
     const bool keepCount = !repair;
     const QString original = paths::inFolder(folder, paths::kDatabaseFile);
     const QString copy = paths::inFolder(folder, paths::kCompactFile);
-    const int expected = keepCount ? checkedRecordCount(original) : -1;
-    compactDatabaseFile(original, copy);
+    int expected = -1;
+    {
+        // One connection checks the original and makes the copy.
+        auto db = Database::open(original);
+        if (keepCount)
+            expected = checkedRecordCount(*db);
+        db->compactInto(copy);
+    }
     try {
         if (repair)
             Database::open(copy)->rebuildIndexes();
