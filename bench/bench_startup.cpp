@@ -2,13 +2,13 @@
 // a bare Qt window with an empty list, each in a fresh process on a real X server; with each
 // process's peak memory.
 
+#include "app/startup.h"
+#include "app/windowregistry.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "recordingprograms.h"
 #include "store/programstate.h"
-#include "store/startup.h"
 #include "taskfixture.h"
-#include "views/windowregistry.h"
 #include "xserver.h"
 
 #include <QApplication>

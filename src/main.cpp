@@ -1,13 +1,13 @@
 // Tickwell: builds the program state and the windows, runs the start-up sequence and the
 // event loop.
 
+#include "app/startup.h"
+#include "app/windowregistry.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "platform/paths.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
-#include "store/startup.h"
-#include "views/windowregistry.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -5,9 +5,12 @@
 // preferences page and the commands are still to come.
 
 #include <QDialog>
+#include <QString>
 #include <memory>
 
 namespace Ui { class Form2; }
+class QDate;
+class QTime;
 
 namespace tw {
 
@@ -25,6 +28,10 @@ public:
     // Opens the dialog's own connection and PropsCursor on Tasks and, unless TaskListEmpty,
     // moves to the first record. Throws StoreError.
     void InitDB();
+
+    // Shows a new next launch in txtNewDate ("mm/dd/yy") and txtNewTime ("hh:nn AM/PM") when
+    // PropsCursor stands on the task named `taskName`; otherwise the boxes keep their text.
+    void showNextLaunch(const QString& taskName, const QDate& date, const QTime& time);
 
 private:
     ProgramState& state_;

@@ -1,7 +1,6 @@
 #include "scheduler/manuallaunch.h"
 
-#include "ui_frmMain.h"
-
+#include "app/windowregistry.h"
 #include "platform/database.h"
 #include "platform/ui.h"
 #include "scheduler/runerror.h"
@@ -9,9 +8,6 @@
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "views/frmMain.h"
-#include "views/windowregistry.h"
-
-#include <QListWidget>
 
 namespace tw {
 
@@ -19,7 +15,6 @@ ManualLaunch::ManualLaunch(ProgramState& state, WindowRegistry& windows) : state
 
 void ManualLaunch::run() {
     frmMain& main = windows_.get<frmMain>();
-    auto& c = main.controls();
 
     // A running tick finishes first (or its passes run out).
     state_.waitForIdle();
@@ -33,9 +28,8 @@ void ManualLaunch::run() {
         main.setSelectionCommandsEnabled(false);
         main.Timer1().setEnabled(false);  // no tick during the launch
 
-        const QListWidgetItem* selected = c.dblName->currentItem();
-        const QString name = selected ? selected->text() : QString();
-        c.dblName->setEnabled(false);
+        const QString name = main.currentListText();
+        main.setTaskListEnabled(false);
         ui::yield();
         state_.ensureOpen(state_.ListCursor);
         TableCursor& cursor = *state_.ListCursor;
@@ -54,10 +48,10 @@ void ManualLaunch::run() {
         // The list's data source is closed and opened afresh, so that it shows the table as
         // the launch left it.
         state_.openCursor(state_.ListCursor);
-        c.dblName->setEnabled(true);
+        main.setTaskListEnabled(true);
         ui::yield();
         ui::restorePointer();
-        main.setWindowTitle(QStringLiteral("Tickwell"));
+        main.restoreCaption();
         state_.ScanInProgress = false;
         state_.RecordBusy = false;
     } catch (...) {

@@ -1,7 +1,5 @@
 #include "scheduler/runerror.h"
 
-#include "ui_frmMain.h"
-
 #include "platform/dialogs.h"
 #include "platform/ui.h"
 #include "store/programstate.h"
@@ -39,12 +37,11 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
 }
 
 void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
-    auto& c = main.controls();
     main.Timer1().setEnabled(true);
-    c.dblName->setEnabled(true);
+    main.setTaskListEnabled(true);
     ui::yield();
     ui::restorePointer();
-    main.setWindowTitle(QStringLiteral("Tickwell"));
+    main.restoreCaption();
     state.ScanInProgress = false;
     state.RecordBusy = false;
 

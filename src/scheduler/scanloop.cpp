@@ -1,7 +1,6 @@
 #include "scheduler/scanloop.h"
 
-#include "ui_frmMain.h"
-
+#include "app/windowregistry.h"
 #include "platform/database.h"
 #include "platform/ui.h"
 #include "scheduler/frmNotify.h"
@@ -12,7 +11,6 @@
 #include "store/taskrecord.h"
 #include "store/textforms.h"
 #include "views/frmMain.h"
-#include "views/windowregistry.h"
 
 namespace tw {
 
@@ -66,11 +64,10 @@ ScanLoop::ScanLoop(ProgramState& state, WindowRegistry& windows) : state_(state)
 
 void ScanLoop::tick() {
     frmMain& main = windows_.get<frmMain>();
-    auto& c = main.controls();
 
     state_.EndTaskRequested = false;
     state_.ScanInProgress = true;
-    c.lblScan->setText(textforms::timeHNnSsAmpm(state_.clock().time()));
+    main.showScanTime(state_.clock().time());
     main.Timer1().setInterval(0);  // no tick starts while this one runs
     ui::yield();
 
@@ -89,13 +86,13 @@ void ScanLoop::tick() {
         }
 
         ui::restorePointer();
-        c.dblName->setEnabled(true);
+        main.setTaskListEnabled(true);
         main.Timer1().setInterval(state_.ScanIntervalMs);
 
         if (!state_.NotifyPending && !state_.PropertiesOpen && !state_.ReminderShowing && state_.RetroScanEnabled)
             listMissedTasks();
 
-        main.setWindowTitle(QStringLiteral("Tickwell"));
+        main.restoreCaption();
         state_.ScanInProgress = false;
         state_.RecordBusy = false;
     } catch (...) {
@@ -106,7 +103,7 @@ void ScanLoop::tick() {
 void ScanLoop::runDueTask(frmMain& main, TableCursor& cursor) {
     ui::setHourglass();
     main.setSelectionCommandsEnabled(false);
-    main.controls().dblName->setEnabled(false);
+    main.setTaskListEnabled(false);
 
     cursor.edit();
     cursor.setValue(field::LASTTRY, state_.clock().today());

@@ -1,8 +1,6 @@
 #include "scheduler/taskrunner.h"
 
-#include "ui_Form2.h"
-#include "ui_frmMain.h"
-
+#include "app/windowregistry.h"
 #include "editing/Form2.h"
 #include "platform/database.h"
 #include "platform/ui.h"
@@ -13,7 +11,6 @@
 #include "store/taskrecord.h"
 #include "store/textforms.h"
 #include "views/frmMain.h"
-#include "views/windowregistry.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -67,17 +64,6 @@ void returnTo(TableCursor& cursor, qint64 id) {
     throw StoreError("The task that ran is no longer in the table");
 }
 
-// True when `cursor` stands on a record named `name`.
-bool standsOn(const TableCursor& cursor, const QString& name) {
-    if (cursor.bof() || cursor.eof())
-        return false;
-    try {
-        return textField(cursor, field::TASKNAME) == name;
-    } catch (const StoreError&) {
-        return false;  // its record was deleted through another cursor
-    }
-}
-
 } // namespace
 
 RunOptions RunOptions::scheduled() { return RunOptions{}; }
@@ -99,7 +85,7 @@ QString runCaption(const QString& what) { return QStringLiteral("Tickwell - ") +
 TaskRunner::TaskRunner(ProgramState& state, WindowRegistry& windows)
     : state_(state), windows_(windows), main_(windows.get<frmMain>()) {}
 
-void TaskRunner::caption(const QString& text) { main_.setWindowTitle(text); }
+void TaskRunner::caption(const QString& text) { main_.setCaption(text); }
 
 void TaskRunner::yieldTimes(int count) {
     for (int i = 0; i < count; ++i)
@@ -125,10 +111,9 @@ void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
         writeActivityLog(state_, LogEvent::End, options.logPrefix, name);
     } catch (...) {
         // The run is over: no End Task, no counting wait, no half-made edit.
-        auto& c = main_.controls();
-        c.mnuEndTask->setEnabled(false);
+        main_.setEndTaskEnabled(false);
         main_.tmrWait().setInterval(0);
-        c.lblSeconds->clear();
+        main_.clearWaitSeconds();
         state_.WaitSeconds = 0;
         if (cursor.isOpen() && cursor.isEditing())
             cursor.cancelUpdate();
@@ -137,14 +122,13 @@ void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
 }
 
 void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
-    auto& c = main_.controls();
     const qint64 id = cursor.currentId();
     const QString name = textField(cursor, field::TASKNAME);
     const QString commandLine = textField(cursor, field::CMDLINE);
     const int windowState = windowStateOf(cursor);
     const bool isMacro = flagField(cursor, field::ISMACRO);
 
-    c.mnuEndTask->setEnabled(true);
+    main_.setEndTaskEnabled(true);
     countPasses(options.passesBeforeStart);
     const TaskId task = state_.programs().start(commandLine, windowState);
     ui::yield();
@@ -167,7 +151,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
         cursor.setValue(field::LASTRESULT, kResultStarted);
         cursor.update();
     }
-    c.mnuEndTask->setEnabled(false);
+    main_.setEndTaskEnabled(false);
     state_.EndTaskRequested = true;
 }
 
@@ -260,16 +244,15 @@ bool TaskRunner::waitForWindow(TaskId task) {
 }
 
 void TaskRunner::timedWait(int seconds) {
-    auto& c = main_.controls();
     state_.WaitSeconds = 0;
     main_.tmrWait().setInterval(1000);
     WaitPass pass;
     // tmrWait counts the seconds during the passes; End Task ends the wait at once.
     while (state_.WaitSeconds < seconds && !state_.EndTaskRequested) {
-        c.lblSeconds->setText(QStringLiteral("[%1]").arg(state_.WaitSeconds));
+        main_.showWaitSeconds(state_.WaitSeconds);
         pass();
     }
-    c.lblSeconds->clear();
+    main_.clearWaitSeconds();
     state_.WaitSeconds = 0;
     main_.tmrWait().setInterval(0);
 }
@@ -308,13 +291,10 @@ void TaskRunner::advance(TableCursor& cursor) {
     }
 
     properties = windows_.find<Form2>();
-    if (freq == QLatin1String(freq::Once) || !properties || !state_.PropsCursor)
+    if (freq == QLatin1String(freq::Once) || !properties)
         return;
-    if (!standsOn(*state_.PropsCursor, textField(cursor, field::TASKNAME)))
-        return;
-    auto& p = properties->controls();
-    p.txtNewDate->setText(textforms::dateMmDdYy(dateField(cursor, field::NEXTDATE)));
-    p.txtNewTime->setText(textforms::timeHhNnAmPm(timeField(cursor, field::NEXTTIME)));
+    properties->showNextLaunch(textField(cursor, field::TASKNAME), dateField(cursor, field::NEXTDATE),
+                               timeField(cursor, field::NEXTTIME));
 }
 
 } // namespace tw

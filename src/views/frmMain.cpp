@@ -2,6 +2,7 @@
 
 #include "ui_frmMain.h"
 
+#include "app/windowregistry.h"
 #include "editing/Form2.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -10,10 +11,10 @@
 #include "scheduler/scanloop.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
+#include "store/textforms.h"
 #include "views/frmAbout.h"
 #include "views/frmSchedule.h"
 #include "views/settings.h"
-#include "views/windowregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -127,6 +128,48 @@ void frmMain::setSelectionCommandsEnabled(bool enabled) {
 
 void frmMain::saveFixedSize() { fixedSize_ = size(); }
 
+void frmMain::startScan() { timer1_->setEnabled(true); }
+
+void frmMain::setScanInterval(qint32 ms) {
+    state_.ScanIntervalMs = ms;
+    timer1_->setInterval(ms);
+}
+
+// The task commands, Calendar and the list wait for a first task; the scan has nothing to do.
+void frmMain::showEmptyList() {
+    state_.TaskListEmpty = true;
+    for (QAction* a : {ui->mnuDelete, ui->mnuLaunch, ui->mnuProperties, ui->mnuCalendar})
+        a->setEnabled(false);
+    ui->cmdCalendar->setEnabled(false);
+    ui->dblName->setEnabled(false);
+    timer1_->setEnabled(false);
+}
+
+void frmMain::liftEmptyList() {
+    state_.TaskListEmpty = false;
+    ui->dblName->setEnabled(true);
+    ui->cmdCalendar->setEnabled(true);
+    for (QAction* a : {ui->mnuDelete, ui->mnuLaunch, ui->mnuProperties, ui->mnuCalendar})
+        a->setEnabled(true);
+    startScan();
+}
+
+void frmMain::setTaskListEnabled(bool enabled) { ui->dblName->setEnabled(enabled); }
+
+void frmMain::setNewEnabled(bool enabled) { ui->cmdAdd->setEnabled(enabled); }
+
+void frmMain::setEndTaskEnabled(bool enabled) { ui->mnuEndTask->setEnabled(enabled); }
+
+void frmMain::showScanTime(const QTime& time) { ui->lblScan->setText(textforms::timeHNnSsAmpm(time)); }
+
+void frmMain::showWaitSeconds(int seconds) { ui->lblSeconds->setText(QStringLiteral("[%1]").arg(seconds)); }
+
+void frmMain::clearWaitSeconds() { ui->lblSeconds->clear(); }
+
+void frmMain::setCaption(const QString& text) { setWindowTitle(text); }
+
+void frmMain::restoreCaption() { setWindowTitle(QStringLiteral("Tickwell")); }
+
 QString frmMain::currentListText() const {
     const QListWidgetItem* item = ui->dblName->currentItem();
     return item ? item->text() : QString();
@@ -214,14 +257,6 @@ void frmMain::deleteTask() {
         return;
     }
 
-    const auto showEmptyState = [this] {
-        state_.TaskListEmpty = true;
-        ui->dblName->setEnabled(false);
-        ui->cmdCalendar->setEnabled(false);
-        ui->mnuCalendar->setEnabled(false);
-        timer1_->setEnabled(false);
-    };
-
     try {
         const QString name = currentListText();
         state_.RecordBusy = true;
@@ -246,7 +281,7 @@ void frmMain::deleteTask() {
         ui->dblName->setCurrentItem(nullptr);
         refreshList();
         if (state_.ListCursor->recordCount() < 1)
-            showEmptyState();
+            showEmptyList();
         state_.RecordBusy = false;
         ui::restorePointer();
         if (!state_.TaskListEmpty)
@@ -255,7 +290,7 @@ void frmMain::deleteTask() {
         setSelectionCommandsEnabled(false);
         try {
             if (state_.ListCursor && state_.ListCursor->recordCount() < 1)
-                showEmptyState();
+                showEmptyList();
         } catch (const std::exception&) {
             // The count is unknown: the list keeps its state.
         }

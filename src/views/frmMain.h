@@ -5,11 +5,13 @@
 
 #include <QMainWindow>
 #include <QSize>
+#include <QString>
 #include <functional>
 #include <memory>
 
 namespace Ui { class frmMain; }
 class QListWidgetItem;
+class QTime;
 
 namespace tw {
 
@@ -24,10 +26,39 @@ public:
     frmMain(ProgramState& state, WindowRegistry& windows);
     ~frmMain() override;
 
-    // The controls, for the scheduler and the start-up sequence that drive them.
+    // The controls, for tests that find them by name. The rest of the program uses the
+    // operations below.
     Ui::frmMain& controls() { return *ui; }
     Timer& Timer1() { return *timer1_; }
     Timer& tmrWait() { return *tmrWait_; }
+
+    // Starts the scan timer Timer1.
+    void startScan();
+    // Sets ScanIntervalMs and Timer1's interval to `ms` at once.
+    void setScanInterval(qint32 ms);
+    // Sets TaskListEmpty: the list, Calendar and the task menu commands are disabled and the
+    // scan timer stops.
+    void showEmptyList();
+    // Clears TaskListEmpty after the first task is saved: enables the list, Calendar and the
+    // task menu commands, and starts the scan timer.
+    void liftEmptyList();
+
+    // Enables or disables the task list dblName.
+    void setTaskListEnabled(bool enabled);
+    // Enables or disables the button "&New...".
+    void setNewEnabled(bool enabled);
+    // Enables or disables the menu command "&End Task".
+    void setEndTaskEnabled(bool enabled);
+    // Shows the time of the last scan in lblScan.
+    void showScanTime(const QTime& time);
+    // Shows the seconds counted so far in a macro wait, or clears the counter.
+    void showWaitSeconds(int seconds);
+    void clearWaitSeconds();
+    // Sets the caption to `text` (a running task or macro step), or back to "Tickwell".
+    void setCaption(const QString& text);
+    void restoreCaption();
+    // The text of the list's current item, empty when there is none.
+    QString currentListText() const;
 
     // Re-reads ListCursor from its first record and lists every TASKNAME in table order. The
     // current item is kept when the same name still stands in its row.
@@ -77,7 +108,6 @@ private:
     void deleteTask();
     void showSchedule();
     bool propertiesVisible() const;
-    QString currentListText() const;
 
     ProgramState& state_;
     WindowRegistry& windows_;

@@ -1,6 +1,6 @@
 #include "appfixture.h"
 
-#include "store/startup.h"
+#include "app/startup.h"
 #include "views/frmMain.h"
 
 namespace tw::test {

@@ -2,12 +2,12 @@
 // The whole program in a test: a temporary program folder, the program state with the
 // message-box responder, the settable clock and the program-control double, and the windows.
 
+#include "app/windowregistry.h"
 #include "platform/helpwindow.h"
 #include "recordingdialogs.h"
 #include "recordingprograms.h"
 #include "store/programstate.h"
 #include "taskfixture.h"
-#include "views/windowregistry.h"
 
 #include <memory>
 

@@ -240,6 +240,40 @@ private slots:
         QVERIFY(s.c().cmdAdd->isEnabled());
     }
 
+    void liftingTheEmptyListOffersTheTaskCommandsAndScans() {
+        Started s({});
+        QVERIFY(s.app.state->TaskListEmpty);
+        QVERIFY(!s.c().dblName->isEnabled());
+        s.main().Timer1().setEnabled(false);
+        s.app.folder.addNamed({"Backup"});
+        s.main().refreshList();
+
+        s.main().liftEmptyList();
+        QVERIFY(!s.app.state->TaskListEmpty);
+        QVERIFY(s.c().dblName->isEnabled());
+        QVERIFY(s.c().cmdCalendar->isEnabled());
+        for (const QAction* a : {s.c().mnuDelete, s.c().mnuLaunch, s.c().mnuProperties, s.c().mnuCalendar})
+            QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
+        // The buttons still wait for a selection.
+        QVERIFY(!s.c().cmdDelete->isEnabled() && !s.c().cmdLaunch->isEnabled() && !s.c().cmdProperties->isEnabled());
+        QVERIFY(s.main().Timer1().isRunning());
+        s.click(0);
+        QCOMPARE(s.app.state->SelectedTaskName, QStringLiteral("Backup"));
+    }
+
+    void scanIntervalChangesStateAndTimerTogether() {
+        Started s({"Backup"});
+        s.main().setScanInterval(5000);
+        QCOMPARE(s.app.state->ScanIntervalMs, 5000);
+        QCOMPARE(s.main().Timer1().interval(), 5000);
+        QVERIFY(s.main().Timer1().isRunning());
+        s.main().setScanInterval(0);
+        QCOMPARE(s.app.state->ScanIntervalMs, 0);
+        QVERIFY(!s.main().Timer1().isRunning());
+        s.main().setScanInterval(60000);
+        QVERIFY(s.main().Timer1().isRunning());
+    }
+
     void deleteFailureIsReported() {
         Started s({"Backup", "Mail"});
         s.click(0);

@@ -1,5 +1,6 @@
-#include "store/startup.h"
+#include "app/startup.h"
 
+#include "app/windowregistry.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -10,9 +11,6 @@
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
 #include "views/settings.h"
-#include "views/windowregistry.h"
-
-#include "ui_frmMain.h"
 
 #include <QFile>
 
@@ -50,17 +48,13 @@ void StartupSequence::prepareDatabase(bool compact) {
 }
 
 void StartupSequence::openCursors(frmMain& main) {
-    auto& c = main.controls();
     // Step 6: nothing can be used while the list is prepared.
     main.setEnabled(false);
-    c.cmdAdd->setEnabled(false);
+    main.setNewEnabled(false);
     ui::setHourglass();
-    state_.ScanIntervalMs = 30000;
-    main.Timer1().setInterval(state_.ScanIntervalMs);
-    c.dblName->setEnabled(false);
-    c.mnuDelete->setEnabled(false);
-    c.mnuLaunch->setEnabled(false);
-    c.mnuProperties->setEnabled(false);
+    main.setScanInterval(30000);
+    main.setTaskListEnabled(false);
+    main.setSelectionCommandsEnabled(false);
 
     // Step 7: the main list's cursor.
     state_.openCursor(state_.ListCursor);
@@ -68,14 +62,7 @@ void StartupSequence::openCursors(frmMain& main) {
 
     // Step 8.
     if (state_.ListCursor->recordCount() == 0) {
-        state_.TaskListEmpty = true;
-        c.mnuDelete->setEnabled(false);
-        c.mnuLaunch->setEnabled(false);
-        c.mnuProperties->setEnabled(false);
-        c.mnuCalendar->setEnabled(false);
-        c.cmdCalendar->setEnabled(false);
-        c.dblName->setEnabled(false);
-        main.Timer1().setEnabled(false);
+        main.showEmptyList();
     } else {
         state_.ListCursor->moveFirst();
     }
@@ -102,13 +89,11 @@ void StartupSequence::readSettings(frmMain& main) {
     state_.WaitSeconds = s.intervalSeconds;
     state_.SoundFile = s.sound;
     state_.AppActivateEnabled = s.appActivate;
-    state_.ScanIntervalMs = state_.WaitSeconds * 1000;
-    main.Timer1().setInterval(state_.ScanIntervalMs);
+    main.setScanInterval(state_.WaitSeconds * 1000);
 }
 
 bool StartupSequence::run() {
     frmMain& main = windows_.get<frmMain>();
-    auto& c = main.controls();
 
     // Step 1.
     main.saveFixedSize();
@@ -133,25 +118,20 @@ bool StartupSequence::run() {
 
         // Steps 15 to 17.
         if (!state_.TaskListEmpty)
-            c.dblName->setEnabled(true);
+            main.setTaskListEnabled(true);
         ui::yield();
-        if (state_.TaskListEmpty) {
-            main.Timer1().setEnabled(false);
-            c.mnuDelete->setEnabled(false);
-            c.mnuLaunch->setEnabled(false);
-            c.mnuProperties->setEnabled(false);
-            c.mnuCalendar->setEnabled(false);
-        }
+        if (state_.TaskListEmpty)
+            main.showEmptyList();
         ui::yield();
         progress(100);
-        c.cmdAdd->setEnabled(true);
+        main.setNewEnabled(true);
         ui::yield();
         ui::restorePointer();
         main.setEnabled(true);
         delete &prepare;
 
         // Step 18: the scan runs in every case, also over an empty table.
-        main.Timer1().setEnabled(true);
+        main.startScan();
         main.show();
         return true;
     } catch (const std::exception&) {

@@ -1,11 +1,11 @@
 // The start-up sequence: defaults, the empty table, the progress window, the settings read,
 // and every way it can fail.
 
+#include "app/startup.h"
 #include "appfixture.h"
 #include "platform/database.h"
 #include "platform/ui.h"
 #include "store/instancelock.h"
-#include "store/startup.h"
 #include "ui_frmMain.h"
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
