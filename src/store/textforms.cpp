@@ -131,6 +131,16 @@ std::optional<QTime> parseTime(const QString& text)
     return time;
 }
 
+QString countDigits(const QString& boxText)
+{
+    QString digits;
+    for (const QChar c : boxText) {
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    }
+    return digits;
+}
+
 int expandTwoDigitYear(int yy, int currentYear)
 {
     // The one year ending in yy within [currentYear - 50, currentYear + 49].
