@@ -1,6 +1,7 @@
 #include "editing/frequencygroup.h"
 
 #include "store/taskrecord.h"
+#include "store/textforms.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -49,7 +50,7 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
     every_ = bound<QCheckBox>(owner, QStringLiteral("chkEvery"));
     interval_ = bound<QLineEdit>(owner, QStringLiteral("txtInterval"));
     frame_ = bound<QWidget>(owner, frameName);
-    interval_->setInputMask(QStringLiteral("000;_"));
+    interval_->setInputMask(QString::fromLatin1(textforms::kCountMask));
 
     // optOnce may sit outside the frame, so sibling exclusivity does not join the eleven.
     group_ = new QButtonGroup(this);
@@ -138,13 +139,7 @@ QString FrequencyGroup::firstSelectedCode(std::initializer_list<FreqOption> orde
     return option ? code(*option) : QString();
 }
 
-QString FrequencyGroup::intervalDigits() const {
-    QString digits;
-    for (const QChar ch : interval_->text())
-        if (ch.isDigit())
-            digits += ch;
-    return digits;
-}
+QString FrequencyGroup::intervalDigits() const { return textforms::countDigits(interval_->text()); }
 
 std::optional<int> FrequencyGroup::intervalValue() const {
     const QString digits = intervalDigits();

@@ -47,7 +47,7 @@ MacroStepEditor::MacroStepEditor(QWidget* owner) : QObject(owner) {
         // clicked() follows the user's click or key press, not the checks that loading sets.
         connect(box, &QCheckBox::clicked, this, [this, k] { applyChainRule(k); });
         QLineEdit* amount = control<QLineEdit>(owner, QStringLiteral("txtWait%1").arg(k));
-        amount->setInputMask(QStringLiteral("000;_"));
+        amount->setInputMask(QString::fromLatin1(textforms::kCountMask));
         waits_[slot(k)] = amount;
         QComboBox* list = control<QComboBox>(owner, QStringLiteral("cmbType%1").arg(k));
         if (list->count() == 0)

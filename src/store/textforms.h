@@ -33,6 +33,8 @@ std::optional<QDate> parseDate(const QString& text, const QDate& today);
 // Reads a typed "hh:nn AM/PM" time; "am"/"pm" in any case, seconds optional, and without
 // AM/PM a 24-hour time. A box still holding '_' or an hour or minute out of range is no time.
 std::optional<QTime> parseTime(const QString& text);
+// The input mask of a "###" count box: up to three digits, '_' as the blank.
+inline constexpr const char* kCountMask = "000;_";
 // The digits typed into a "###" count box (its text without blanks or anything else).
 QString countDigits(const QString& boxText);
 // The full year for a two-digit year `yy` read in `currentYear`.
