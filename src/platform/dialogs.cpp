@@ -37,8 +37,9 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
     return AnswerOk;
 }
 
-QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter) {
-    return QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,
+                            const QString& startFolder) {
+    return QFileDialog::getOpenFileName(parent, caption, startFolder, filter);
 }
 
 bool QtDialogs::choosePrinter(QWidget* parent, QPrinter& printer) {

@@ -29,9 +29,11 @@ public:
     virtual ~Dialogs() = default;
     // Shows a modal message box; an empty title shows "Tickwell". Returns an answer code.
     virtual int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) = 0;
-    // Shows a file-open dialog; returns the chosen path, or an empty text when cancelled.
-    // `filter` is in Qt's form, for example "Programs (*.sh *.desktop)".
-    virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter) = 0;
+    // Shows a file-open dialog starting in `startFolder` (the last folder used when empty);
+    // returns the chosen path, or an empty text when cancelled. `filter` is in Qt's form, with
+    // ";;" between filters, for example "Programs (*);;Applications (*.desktop)".
+    virtual QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                             const QString& startFolder) = 0;
     // Shows the print dialog for `printer` with the default printer chosen (print to PDF when
     // none is installed). Returns false when the user cancels.
     virtual bool choosePrinter(QWidget* parent, QPrinter& printer) = 0;
@@ -41,7 +43,8 @@ public:
 class QtDialogs : public Dialogs {
 public:
     int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) override;
-    QString openFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& startFolder) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 };
 

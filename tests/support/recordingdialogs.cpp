@@ -12,8 +12,11 @@ int RecordingDialogs::messageBox(QWidget*, const QString& text, int flags, const
     return (flags & 0x0F) == MbYesNo ? defaultAnswer : AnswerOk;
 }
 
-QString RecordingDialogs::openFile(QWidget*, const QString& caption, const QString&) {
+QString RecordingDialogs::openFile(QWidget*, const QString& caption, const QString& filter,
+                                   const QString& startFolder) {
     openFileCaptions.append(caption);
+    openFileFilters.append(filter);
+    openFileFolders.append(startFolder);
     return openFileResults.isEmpty() ? QString() : openFileResults.takeFirst();
 }
 

@@ -19,7 +19,8 @@ struct MessageCall {
 class RecordingDialogs : public Dialogs {
 public:
     int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) override;
-    QString openFile(QWidget* parent, const QString& caption, const QString& filter) override;
+    QString openFile(QWidget* parent, const QString& caption, const QString& filter,
+                     const QString& startFolder) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;
 
     // Answers given in order; when none is left, Yes/No questions get `defaultAnswer` and OK
@@ -32,6 +33,8 @@ public:
     QList<MessageCall> messages;
     QStringList openFileResults;   // paths returned by openFile, in order
     QStringList openFileCaptions;
+    QStringList openFileFilters;
+    QStringList openFileFolders;
     // What choosePrinter does: set up the printer (for example PDF output to a file) and accept.
     std::function<bool(QPrinter&)> printerChoice;
     int printDialogs = 0;

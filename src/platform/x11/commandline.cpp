@@ -1,5 +1,7 @@
 #include "platform/x11/commandline.h"
 
+#include <algorithm>
+
 namespace tw::x11 {
 
 namespace {
@@ -64,6 +66,28 @@ QStringList splitCommandLine(const QString& commandLine)
     if (words.isEmpty())
         throw CommandLineError("The command line is empty.");
     return words;
+}
+
+QString quoteWord(const QString& word)
+{
+    static const QString plain = QStringLiteral("_@%+=:,./-");
+    const bool needsQuotes = word.isEmpty() || std::any_of(word.cbegin(), word.cend(), [](QChar c) {
+        return !(c.isLetterOrNumber() && c.unicode() < 128) && !plain.contains(c);
+    });
+    if (!needsQuotes)
+        return word;
+    QString quoted = word;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("'\\''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString joinCommandLine(const QStringList& words)
+{
+    QStringList quoted;
+    quoted.reserve(words.size());
+    for (const QString& word : words)
+        quoted << quoteWord(word);
+    return quoted.join(QLatin1Char(' '));
 }
 
 } // namespace tw::x11

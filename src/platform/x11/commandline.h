@@ -21,4 +21,10 @@ public:
 // CommandLineError.
 QStringList splitCommandLine(const QString& commandLine);
 
+// `word` as splitCommandLine reads it back as one word: unchanged when it holds only letters,
+// digits and `_@%+=:,./-`, otherwise in single quotes (a single quote inside written '\'').
+QString quoteWord(const QString& word);
+// The words joined by single blanks, each quoted as quoteWord does.
+QString joinCommandLine(const QStringList& words);
+
 } // namespace tw::x11
