@@ -93,10 +93,12 @@ XServer::XServer(const Options& options)
     const int childFd = fds[1] == 3 ? 4 : 3;
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height)
         + "x24";
+    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(childFd), "-nolisten",
+                                  "tcp", "-noreset", "-screen", "0", size};
+    for (const QString& arg : options.serverArguments)
+        args.push_back(arg.toStdString());
     try {
-        serverPid_ = spawnLogged({"Xvfb", "-displayfd", std::to_string(childFd), "-nolisten",
-                                  "tcp", "-noreset", "-screen", "0", size},
-                                 dir_.filePath("xvfb.log"), fds[1], childFd);
+        serverPid_ = spawnLogged(args, dir_.filePath("xvfb.log"), fds[1], childFd);
     } catch (...) {
         ::close(fds[0]);
         ::close(fds[1]);

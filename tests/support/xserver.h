@@ -14,6 +14,7 @@
 // throws std::runtime_error with the server's log, so a test without Xvfb fails loudly.
 
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <sys/types.h>
@@ -28,6 +29,9 @@ public:
         QString variant;                   // for example "dvorak"
         int width = 1280;
         int height = 1024;
+        // More arguments for Xvfb, for example {"-extension", "X-Resource"} for a server
+        // without that extension, or {"-listen", "tcp"} to take clients over TCP as well.
+        QStringList serverArguments;
     };
 
     XServer();

@@ -1,10 +1,10 @@
 // keyrecorder: a small X client that records every key it receives, for tests of typing.
 //
 // Usage:
-//   keyrecorder FILE [--title TITLE]
+//   keyrecorder FILE [--title TITLE] [--no-pid]
 //
-// Opens a 400x200 window named TITLE (default "keyrecorder") with _NET_WM_PID set, as real
-// programs do, and reads its keys the way a real program does: through an input method of
+// Opens a 400x200 window named TITLE (default "keyrecorder") with _NET_WM_PID set, as most
+// programs do, or without it with --no-pid (as Tk, Java and many Xt programs), and reads its keys the way a real program does: through an input method of
 // the UTF-8 locale (so a dead key waits for the next key and composes with it) and following
 // keymap changes.
 //
@@ -76,14 +76,17 @@ std::string modifierNames(unsigned state)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fputs("usage: keyrecorder FILE [--title TITLE]\n", stderr);
+        std::fputs("usage: keyrecorder FILE [--title TITLE] [--no-pid]\n", stderr);
         return 2;
     }
     const std::string file = argv[1];
     std::string title = "keyrecorder";
-    for (int i = 2; i + 1 < argc; ++i) {
-        if (std::strcmp(argv[i], "--title") == 0)
-            title = argv[i + 1];
+    bool setPid = true;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc)
+            title = argv[++i];
+        else if (std::strcmp(argv[i], "--no-pid") == 0)
+            setPid = false;
     }
 
     const int chars = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
@@ -128,9 +131,11 @@ int main(int argc, char** argv)
     // Sets WM_NAME, WM_CLIENT_MACHINE, WM_CLASS and WM_HINTS.
     XSetWMProperties(dpy, window, &name, &name, argv, argc, nullptr, &hints, &classHint);
     XFree(name.value);
-    const unsigned long pid = static_cast<unsigned long>(::getpid());
-    XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
-                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    if (setPid) {
+        const unsigned long pid = static_cast<unsigned long>(::getpid());
+        XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    }
     Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     XSetWMProtocols(dpy, window, &deleteWindow, 1);
 

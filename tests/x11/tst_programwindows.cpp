@@ -1,7 +1,9 @@
 // Window states and activation of started programs under Xvfb, with the openbox window
 // manager and without one: the state is applied when the window appears, the program gets
 // the focus, a launcher's child counts as the task, activation by task id raises the right
-// window, and a program without a window is an error of activation only.
+// window, and a program without a window is an error of activation only. Windows without
+// _NET_WM_PID (a Tk window, a recorder that sets none) are found through the process the X
+// server knows for their client, where the server knows one.
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -27,7 +29,11 @@ private slots:
 
     void windowStates_data();
     void windowStates();
+    void launcherChildCounts_data();
     void launcherChildCounts();
+    void tkWindowIsFound();
+    void clientPidUnknown_data();
+    void clientPidUnknown();
     void activateByTaskId();
     void activateRestoresMinimised();
     void programWithoutWindow();
@@ -41,13 +47,15 @@ private:
         QString file;
     };
     // Starts a key recorder through `programs` (by default ours), its command put into `wrap`
-    // (as %1) when given; cleanup() ends it.
+    // (as %1) when given, its window with or without _NET_WM_PID; cleanup() ends it.
     Started startRecorder(const QString& name, int state, tw::Programs* programs = nullptr,
-                          const QString& wrap = QString())
+                          const QString& wrap = QString(), bool netWmPid = true)
     {
         const QString file = dir_.filePath(name);
         QString command = tw::test::toolPath(QStringLiteral("keyrecorder")) + QLatin1Char(' ')
             + tw::test::quotedArg(file) + QStringLiteral(" --title ") + name;
+        if (!netWmPid)
+            command += QStringLiteral(" --no-pid");
         if (!wrap.isEmpty())
             command = wrap.arg(command);
         const tw::TaskId task = (programs ? programs : programs_.get())->start(command, state);
@@ -118,26 +126,34 @@ void TestProgramWindows::windowStates_data()
 {
     QTest::addColumn<bool>("windowManager");
     QTest::addColumn<int>("state");
-    QTest::newRow("normal") << true << int(tw::WindowNormal);
-    QTest::newRow("minimised") << true << int(tw::WindowMinimised);
-    QTest::newRow("maximised") << true << int(tw::WindowMaximised);
-    QTest::newRow("normal without window manager") << false << int(tw::WindowNormal);
-    QTest::newRow("maximised without window manager") << false << int(tw::WindowMaximised);
+    QTest::addColumn<bool>("netWmPid");
+    for (const bool pid : {true, false}) {
+        const QString suffix = pid ? QString() : QStringLiteral(", no _NET_WM_PID");
+        const auto row = [&](const char* name) { return qPrintable(QLatin1String(name) + suffix); };
+        QTest::newRow(row("normal")) << true << int(tw::WindowNormal) << pid;
+        QTest::newRow(row("minimised")) << true << int(tw::WindowMinimised) << pid;
+        QTest::newRow(row("maximised")) << true << int(tw::WindowMaximised) << pid;
+        QTest::newRow(row("normal without window manager")) << false << int(tw::WindowNormal) << pid;
+        QTest::newRow(row("maximised without window manager"))
+            << false << int(tw::WindowMaximised) << pid;
+    }
 }
 
 void TestProgramWindows::windowStates()
 {
     QFETCH(bool, windowManager);
     QFETCH(int, state);
+    QFETCH(bool, netWmPid);
     if (!windowManager)
         x_->stopWindowManager();
     // Another program has the focus first, so the focus must move to the started one.
     const Started other = startRecorder(QStringLiteral("other"), tw::WindowNormal);
     QVERIFY(tw::test::waitUntil([&] { return focused(other.task); }));
 
-    const Started s = startRecorder(QStringLiteral("recorder"), state);
+    const Started s = startRecorder(QStringLiteral("recorder"), state, nullptr, QString(), netWmPid);
     QVERIFY(tw::test::waitUntil([&] { return windowOf(s.task) != None; }));
     const Window w = windowOf(s.task);
+    QCOMPARE(probe_->netWmPid(w) != 0, netWmPid);
 
     if (state == tw::WindowMinimised) {
         QVERIFY(tw::test::waitUntil([&] { return probe_->wmState(w) == IconicState; }));
@@ -168,18 +184,103 @@ void TestProgramWindows::windowStates()
     }
 }
 
+void TestProgramWindows::launcherChildCounts_data()
+{
+    QTest::addColumn<bool>("netWmPid");
+    QTest::newRow("_NET_WM_PID") << true;
+    QTest::newRow("no _NET_WM_PID") << false;
+}
+
 void TestProgramWindows::launcherChildCounts()
 {
+    QFETCH(bool, netWmPid);
     // A launcher script that starts the real program as its child, and stays.
     const Started s = startRecorder(QStringLiteral("launched"), tw::WindowMaximised, nullptr,
                                     QStringLiteral("sh -c %1").arg(tw::test::quotedArg(
-                                        QStringLiteral("%1; true"))));
+                                        QStringLiteral("%1; true"))),
+                                    netWmPid);
     QVERIFY(tw::test::waitUntil([&] { return programs_->hasWindow(s.task); }));
     const Window w = windowOf(s.task);
     QVERIFY(tw::test::waitUntil([&] { return maximised(w) && focused(s.task); }));
     programs_->activate(s.task, 0);
     programs_->sendKeys(QStringLiteral("ok"));
     QCOMPARE(tw::test::waitForBytes(s.file, 2), QByteArray("ok"));
+}
+
+void TestProgramWindows::tkWindowIsFound()
+{
+    // Tk names no process on its windows; the state and the focus still reach it.
+    const Started other = startRecorder(QStringLiteral("before-tk"), tw::WindowNormal);
+    QVERIFY(tw::test::waitUntil([&] { return focused(other.task); }));
+    const tw::TaskId tk = programs_->start(
+        QStringLiteral("/usr/bin/python3 %1 --title tk")
+            .arg(tw::test::quotedArg(tw::test::toolPath(QStringLiteral("tkentry.py")))),
+        tw::WindowMaximised);
+    started_.push_back(tk);
+    QVERIFY(tw::test::waitUntil([&] { return programs_->hasWindow(tk); }, 10000));
+    const Window w = windowOf(tk);
+    QCOMPARE(probe_->netWmPid(w), 0L);
+    QVERIFY(tw::test::waitUntil([&] { return maximised(w); }));
+    QVERIFY(tw::test::waitUntil([&] { return probe_->activeWindow() == w; }));
+
+    programs_->activate(other.task, 0);
+    QVERIFY(focused(other.task));
+    programs_->activate(tk, 0);
+    QVERIFY(tw::test::waitUntil([&] { return probe_->activeWindow() == w; }));
+}
+
+void TestProgramWindows::clientPidUnknown_data()
+{
+    QTest::addColumn<QStringList>("serverArguments");
+    QTest::addColumn<bool>("overTcp");
+    QTest::newRow("server without X-Resource")
+        << QStringList{QStringLiteral("-extension"), QStringLiteral("X-Resource")} << false;
+    QTest::newRow("client over TCP")
+        << QStringList{QStringLiteral("-listen"), QStringLiteral("tcp")} << true;
+}
+
+void TestProgramWindows::clientPidUnknown()
+{
+    // Where the server cannot name a window's process, a window without _NET_WM_PID is not
+    // the task's, and one with it is found as before.
+    QFETCH(QStringList, serverArguments);
+    QFETCH(bool, overTcp);
+    XServer::Options options;
+    options.serverArguments = serverArguments;
+    std::unique_ptr<XServer> other;
+    std::unique_ptr<XProbe> probe;
+    try {
+        other = std::make_unique<XServer>(options);
+        probe = std::make_unique<XProbe>();
+    } catch (const std::exception& e) {
+        QFAIL(e.what());
+    }
+    const std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    const QString wrap = overTcp
+        ? QStringLiteral("env DISPLAY=127.0.0.1%1 %2").arg(other->display(), QStringLiteral("%1"))
+        : QString();
+
+    const Started anonymous = startRecorder(QStringLiteral("anonymous"), tw::WindowNormal,
+                                            programs.get(), wrap, false);
+    QVERIFY(tw::test::waitUntil([&] {
+        return probe->topLevelNamed(QStringLiteral("anonymous")) != None;
+    }));
+    QCOMPARE(probe->netWmPid(probe->topLevelNamed(QStringLiteral("anonymous"))), 0L);
+    QVERIFY(!probe->connection().knowsClientPids() || overTcp);
+    QVERIFY(!programs->hasWindow(anonymous.task));
+    try {
+        programs->activate(anonymous.task, 300);
+        QFAIL("no LaunchError");
+    } catch (const tw::LaunchError& e) {
+        QVERIFY2(QString::fromUtf8(e.what()).contains(QStringLiteral("has no window")), e.what());
+    }
+
+    const Started named = startRecorder(QStringLiteral("named"), tw::WindowNormal,
+                                        programs.get(), wrap, true);
+    QVERIFY(tw::test::waitUntil([&] { return programs->hasWindow(named.task); }));
+    programs->activate(named.task, 0);
+    programs->sendKeys(QStringLiteral("ok"));
+    QCOMPARE(tw::test::waitForBytes(named.file, 2), QByteArray("ok"));
 }
 
 void TestProgramWindows::activateByTaskId()

@@ -135,6 +135,41 @@ public:
         return names;
     }
 
+    // The window's _NET_WM_PID, 0 when it has none.
+    long netWmPid(Window w) const
+    {
+        const std::vector<long> v = longs(w, conn_->atom("_NET_WM_PID"), XA_CARDINAL);
+        return v.empty() ? 0 : v[0];
+    }
+
+    // A mapped child of the root named `title` (top-level windows when no window manager
+    // runs), None when there is none.
+    Window topLevelNamed(const QString& title) const
+    {
+        Window root = None;
+        Window parent = None;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = None;
+        if (XQueryTree(display(), DefaultRootWindow(display()), &root, &parent, &children, &count)
+                == 0)
+            return None;
+        for (unsigned int i = 0; i < count && found == None; ++i) {
+            XWindowAttributes a{};
+            char* name = nullptr;
+            if (XGetWindowAttributes(display(), children[i], &a) != 0 && a.map_state == IsViewable
+                && XFetchName(display(), children[i], &name) != 0 && name != nullptr) {
+                if (QString::fromLocal8Bit(name) == title)
+                    found = children[i];
+            }
+            if (name != nullptr)
+                XFree(name);
+        }
+        if (children != nullptr)
+            XFree(children);
+        return found;
+    }
+
     Window activeWindow() const
     {
         const std::vector<long> v =

@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 
 #include <chrono>
 #include <cstdio>
@@ -113,8 +114,9 @@ Window parentWindow(const XConnection& conn, Window window)
     return parent;
 }
 
-// Top-level client windows when no window manager keeps a client list: the children of the
-// root that are clients themselves, or the client inside a frame of a reparenting manager.
+// Top-level client windows when no window manager keeps a client list: the client inside a
+// frame of a reparenting manager, else the child of the root itself (a client window then,
+// with or without _NET_WM_PID).
 std::vector<Window> scanTopLevels(const XConnection& conn)
 {
     const Atom netWmPid = conn.atom("_NET_WM_PID");
@@ -125,12 +127,40 @@ std::vector<Window> scanTopLevels(const XConnection& conn)
             clients.push_back(child);
             continue;
         }
+        bool framed = false;
         for (const Window inner : childrenOf(conn, child)) {
-            if (!longProperty(conn, inner, wmState, wmState).empty())
+            if (!longProperty(conn, inner, wmState, wmState).empty()) {
                 clients.push_back(inner);
+                framed = true;
+            }
         }
+        if (!framed)
+            clients.push_back(child);
     }
     return clients;
+}
+
+// The process of the client that created `window`, as the X server knows it; 0 when the
+// server cannot tell (no X-Resource extension, a remote client).
+pid_t clientPid(const XConnection& conn, Window window)
+{
+    if (!conn.knowsClientPids())
+        return 0;
+    XResClientIdSpec spec{window, XRES_CLIENT_ID_PID_MASK};
+    long count = 0;
+    XResClientIdValue* ids = nullptr;
+    pid_t pid = 0;
+    if (XResQueryClientIds(conn.display(), 1, &spec, &count, &ids) == Success && ids != nullptr) {
+        for (long i = 0; i < count; ++i) {
+            if (XResGetClientIdType(&ids[i]) == XRES_CLIENT_ID_PID) {
+                const pid_t p = XResGetClientPid(&ids[i]);
+                if (p > 0)
+                    pid = p;
+            }
+        }
+        XResClientIdsDestroy(count, ids);
+    }
+    return pid;
 }
 
 std::string hostName()
@@ -237,18 +267,21 @@ Window findProgramWindow(const XConnection& conn, pid_t task)
     Window best = None;
     int bestRank = -1;
     for (const Window window : clients) {
+        // The program's own word first; the server's knowledge of its clients otherwise.
         const std::vector<unsigned long> pids = longProperty(conn, window, netWmPid, XA_CARDINAL);
-        if (pids.empty())
+        const auto pid = pids.empty() ? clientPid(conn, window) : static_cast<pid_t>(pids[0]);
+        if (pid <= 0)
             continue;
-        const auto pid = static_cast<pid_t>(pids[0]);
         const auto known = related.find(pid);
         const bool ours = known != related.end() ? known->second
                                                  : (related[pid] = isSameOrDescendant(pid, task));
         if (!ours)
             continue;
-        const std::string machine = stringProperty(conn, window, clientMachine);
-        if (!machine.empty() && !host.empty() && machine != host)
-            continue; // a program of the same number on another machine
+        if (!pids.empty()) {
+            const std::string machine = stringProperty(conn, window, clientMachine);
+            if (!machine.empty() && !host.empty() && machine != host)
+                continue; // a program of the same number on another machine
+        }
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(conn.display(), window, &attributes) == 0)
             continue;

@@ -23,9 +23,11 @@ WindowManager windowManager(const XConnection& conn);
 // True when `pid` is `ancestor` or one of its descendants (by the parent links in /proc).
 bool isSameOrDescendant(pid_t pid, pid_t ancestor);
 
-// The top-level window of `task` (whose _NET_WM_PID is the task or a descendant of it) that
-// is ready for use: managed by the window manager, or mapped when there is none. None if it
-// has none. Prefers a main window to a transient one, then the first mapped.
+// The top-level window of `task` that is ready for use: managed by the window manager, or
+// mapped when there is none. None if it has none. A window is the task's when its
+// _NET_WM_PID is the task or a descendant of it; a window without _NET_WM_PID is judged by the
+// process that the X server knows for the client that made it (X-Resource), where it knows
+// one. Prefers a main window to a transient one, then the first mapped.
 Window findProgramWindow(const XConnection& conn, pid_t task);
 
 // Applies a window state (1 normal, 2 minimised, 3 maximised; others count as normal) and,

@@ -1,6 +1,6 @@
 #pragma once
 // Program control on an X11 display: programs started detached without a shell, their
-// windows found through _NET_WM_PID, keys typed with XTest whatever the keyboard layout.
+// windows found through _NET_WM_PID or the X server's client ids, keys typed with XTest whatever the keyboard layout.
 
 #include "platform/programs.h"
 

@@ -2,6 +2,8 @@
 
 #include "platform/errors.h"
 
+#include <X11/extensions/XRes.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <map>
@@ -150,6 +152,35 @@ void XConnection::sync() const
 Atom XConnection::atom(const char* name) const
 {
     return XInternAtom(dpy_, name, False);
+}
+
+namespace {
+
+// "host:display.screen": a local socket when the host is empty, "unix" or a socket path.
+bool isLocalDisplay(const std::string& name)
+{
+    const std::size_t colon = name.rfind(':');
+    if (colon == std::string::npos)
+        return false;
+    const std::string host = name.substr(0, colon);
+    return host.empty() || host == "unix" || host.front() == '/';
+}
+
+} // namespace
+
+bool XConnection::knowsClientPids() const
+{
+    if (!knowsClientPids_) {
+        int eventBase = 0;
+        int errorBase = 0;
+        int major = 0;
+        int minor = 0;
+        knowsClientPids_ = isLocalDisplay(name_) && !broken()
+            && XResQueryExtension(dpy_, &eventBase, &errorBase) != 0
+            && XResQueryVersion(dpy_, &major, &minor) != 0
+            && (major > 1 || (major == 1 && minor >= 2));
+    }
+    return *knowsClientPids_;
 }
 
 } // namespace tw::x11

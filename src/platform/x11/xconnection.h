@@ -5,6 +5,7 @@
 #include <X11/Xlib.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tw::x11 {
@@ -34,6 +35,11 @@ public:
 
     Atom atom(const char* name) const;
 
+    // True when the server can tell which process made a window: the X-Resource extension
+    // 1.2 or later, on a display reached through a local socket (a server elsewhere knows
+    // process ids of its own machine only). Asked once per connection.
+    bool knowsClientPids() const;
+
     struct State; // what the error handlers record for this connection
 
 private:
@@ -42,6 +48,7 @@ private:
     Display* dpy_;
     std::string name_;
     std::shared_ptr<State> state_;
+    mutable std::optional<bool> knowsClientPids_;
     friend int handleXError(Display*, XErrorEvent*);
     friend int handleXIOError(Display*);
     friend void handleXIOErrorExit(Display*, void*);
