@@ -39,10 +39,13 @@ constexpr std::array<KeyCode, 42> keyCodes{{
     {"F16", NamedKey::F16},
 }};
 
+// Built by appending: GCC 12 at -O3 reports a false -Wrestrict for "literal" + std::string.
 std::string quoted(const std::u32string& text)
 {
-    return "'" + QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString()
-        + "'";
+    std::string out(1, '\'');
+    out += QString::fromUcs4(text.data(), static_cast<qsizetype>(text.size())).toStdString();
+    out += '\'';
+    return out;
 }
 
 // Recursive descent over the key string, one item at a time.
@@ -130,9 +133,15 @@ private:
             fail("'}' has no matching '{'; write {}} to type a brace", at);
         case U'[':
         case U']':
-            fail("'" + std::string(1, static_cast<char>(c)) + "' is reserved; write {"
-                     + std::string(1, static_cast<char>(c)) + "} to type it",
-                 at);
+        {
+            const char reserved = static_cast<char>(c);
+            std::string message(1, '\'');
+            message += reserved;
+            message += "' is reserved; write {";
+            message += reserved;
+            message += "} to type it";
+            fail(message, at);
+        }
         default:
             break;
         }

@@ -110,8 +110,11 @@ std::string resolveProgram(const std::string& program)
         std::string dir = path.substr(start, end - start);
         start = end + 1;
         if (dir.empty())
-            dir = ".";
-        const std::string candidate = dir + "/" + program;
+            dir.assign(1, '.');
+        // Appended, not concatenated: GCC 12 at -O3 reports a false -Wrestrict for the latter.
+        std::string candidate = dir;
+        candidate += '/';
+        candidate += program;
         struct stat st {};
         if (::stat(candidate.c_str(), &st) != 0 || S_ISDIR(st.st_mode))
             continue;
