@@ -6,14 +6,15 @@
 
 namespace tw {
 
-ProgramState::ProgramState(QString folder, Seams seams) : folder_(std::move(folder)), seams_(seams) {}
+ProgramState::ProgramState(QString folder, Seams seams)
+    : folder_(std::move(folder)), helpFolder_(paths::helpFolder()), seams_(seams) {}
 
 ProgramState::~ProgramState() { closeCursors(); }
 
 QString ProgramState::databasePath() const { return paths::inFolder(folder_, paths::kDatabaseFile); }
 QString ProgramState::settingsPath() const { return paths::inFolder(folder_, paths::kSettingsFile); }
 QString ProgramState::logPath() const { return paths::inFolder(folder_, paths::kLogFile); }
-QString ProgramState::helpPath() const { return paths::inFolder(folder_, paths::kHelpFile); }
+QString ProgramState::helpPath() const { return paths::inFolder(helpFolder_, paths::kHelpFile); }
 
 void ProgramState::waitForIdle() {
     for (int i = 0; i < 10000; ++i) {

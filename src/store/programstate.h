@@ -32,7 +32,9 @@ public:
     QString databasePath() const;
     QString settingsPath() const;
     QString logPath() const;
+    // The help document, in the help folder (see paths::helpFolder()).
     QString helpPath() const;
+    void setHelpFolder(QString folder) { helpFolder_ = std::move(folder); }
 
     Dialogs& dialogs() const { return *seams_.dialogs; }
     Clock& clock() const { return *seams_.clock; }
@@ -81,6 +83,7 @@ public:
 
 private:
     QString folder_;
+    QString helpFolder_;
     Seams seams_;
     // Connections keyed by the cursor they serve.
     std::unique_ptr<Database> listDb_, scanDb_, propsDb_;

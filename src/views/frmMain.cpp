@@ -18,7 +18,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -324,17 +323,9 @@ void frmMain::showSchedule() {
     }
 }
 
-// The help document lives in the program's folder; an installation that keeps its data
-// elsewhere (TICKWELL_HOME) finds it beside the executable. A missing document is not reported.
-void frmMain::on_mnuContents_triggered() {
-    QString path = state_.helpPath();
-    if (!QFileInfo::exists(path)) {
-        const QString installed = paths::inFolder(QCoreApplication::applicationDirPath(), paths::kHelpFile);
-        if (QFileInfo::exists(installed))
-            path = installed;
-    }
-    state_.help().showContents(path);
-}
+// The help document is shipped with the program (see paths::helpFolder()). A missing document
+// is not reported.
+void frmMain::on_mnuContents_triggered() { state_.help().showContents(state_.helpPath()); }
 
 void frmMain::on_mnuAbout_triggered() {
     frmAbout& about = windows_.get<frmAbout>();

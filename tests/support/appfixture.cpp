@@ -9,7 +9,10 @@ AppFixture::AppFixture(bool withDatabase)
     : folder(withDatabase),
       clock(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 5))),
       state(std::make_unique<ProgramState>(folder.path(), Seams{&dialogs, &clock, &programs, &help})),
-      windows(std::make_unique<WindowRegistry>(*state)) {}
+      windows(std::make_unique<WindowRegistry>(*state)) {
+    // Tests put the help document they need into the temporary folder.
+    state->setHelpFolder(folder.path());
+}
 
 AppFixture::~AppFixture() {
     windows.reset();
