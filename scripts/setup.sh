@@ -10,6 +10,7 @@ packages=(
   sqlite3 libsqlite3-dev
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   poppler-utils fonts-dejavu-core
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()
