@@ -105,8 +105,7 @@ bool StartupSequence::run() {
         ui::setHourglass();
         main.hide();
         frmPrepare& prepare = windows_.get<frmPrepare>();
-        ui::centre(&prepare);
-        prepare.show();
+        prepare.open();
         ui::yield();
 
         // Step 4.

@@ -6,13 +6,12 @@
 #include <QPointer>
 #include <QTextBrowser>
 
-
 namespace tw {
 
 class HelpWindow : public Help {
 public:
     ~HelpWindow() override;
-    void showContents(const QString& path) override;
+    void showContents(const QString& path, QWidget* owner) override;
     // The window once it has been shown, for tests.
     QTextBrowser* window() const { return browser_; }
 

@@ -2,14 +2,19 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QThread>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace tw::ui {
 
 namespace {
 bool hourglassShown = false;
+constexpr int kExposeWaitMs = 1000;
 }
 
 void yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
@@ -37,6 +42,38 @@ void centre(QWidget* window) {
     const QRect area = screen->geometry();
     const QSize size = window->frameGeometry().size();
     window->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+void centreOn(QWidget* window, const QWidget* owner) {
+    if (!owner) {
+        centre(window);
+        return;
+    }
+    QScreen* screen = owner->screen() ? owner->screen() : QGuiApplication::primaryScreen();
+    const QRect frame = window->frameGeometry();
+    QRect placed(QPoint(), frame.size());
+    placed.moveCenter(owner->frameGeometry().center());
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+    }
+    window->move(placed.topLeft());
+}
+
+void showPainted(QWidget* window) {
+    window->show();
+    QElapsedTimer waited;
+    waited.start();
+    const auto exposed = [window] { return window->windowHandle() && window->windowHandle()->isExposed(); };
+    QCoreApplication::processEvents();
+    while (!exposed() && waited.elapsed() < kExposeWaitMs) {
+        QThread::msleep(2);
+        QCoreApplication::processEvents();
+    }
+    window->repaint();
 }
 
 namespace {

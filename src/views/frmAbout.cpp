@@ -4,6 +4,9 @@
 
 #include "platform/ui.h"
 
+#include <QKeySequence>
+#include <QShortcut>
+
 namespace tw {
 
 frmAbout::frmAbout(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui::frmAbout>()) {
@@ -12,6 +15,8 @@ frmAbout::frmAbout(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui::frm
     ui->lblVersion->setText(QStringLiteral("Version %1").arg(QStringLiteral(TICKWELL_VERSION)));
     setFixedSize(size());
     ui::centre(this);
+    auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(close, &QShortcut::activated, this, &frmAbout::on_cmdOK_clicked);
 }
 
 frmAbout::~frmAbout() = default;

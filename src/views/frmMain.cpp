@@ -74,8 +74,10 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     timer1_->setObjectName(QStringLiteral("Timer1"));
     tmrWait_->setObjectName(QStringLiteral("tmrWait"));
     tmrWait_->setInterval(0);
-    // The window keeps its size: it cannot be maximised, and resizing snaps back.
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    // The window keeps its size: a title with the system menu, minimise and close, but no
+    // maximise button; the size itself is fixed at start-up.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     // The menu separators carry names of their own.
     const auto nameSeparators = [](QMenu* menu, const QStringList& names) {
@@ -125,7 +127,11 @@ void frmMain::setSelectionCommandsEnabled(bool enabled) {
         a->setEnabled(enabled);
 }
 
-void frmMain::saveFixedSize() { fixedSize_ = size(); }
+// The window manager is told the size is fixed, so it offers neither resizing nor maximising.
+void frmMain::saveFixedSize() {
+    fixedSize_ = size();
+    setFixedSize(fixedSize_);
+}
 
 void frmMain::startScan() { timer1_->setEnabled(true); }
 
@@ -325,7 +331,7 @@ void frmMain::showSchedule() {
 
 // The help document is shipped with the program (see paths::helpFolder()). A missing document
 // is not reported.
-void frmMain::on_mnuContents_triggered() { state_.help().showContents(state_.helpPath()); }
+void frmMain::on_mnuContents_triggered() { state_.help().showContents(state_.helpPath(), this); }
 
 void frmMain::on_mnuAbout_triggered() {
     frmAbout& about = windows_.get<frmAbout>();

@@ -65,7 +65,7 @@ public:
     void refreshList();
     // Enables or disables Delete, Launch Now and Properties in their button and menu forms.
     void setSelectionCommandsEnabled(bool enabled);
-    // The size kept by the resize rule; saved at start-up.
+    // The size kept by the resize rule; saved and fixed at start-up.
     void saveFixedSize();
     QSize fixedSize() const { return fixedSize_; }
 

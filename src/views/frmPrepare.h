@@ -17,7 +17,10 @@ public:
     frmPrepare(ProgramState& state, WindowRegistry& windows);
     ~frmPrepare() override;
 
-    // Sets the gauge to `percent` and the label to "<percent>%".
+    // Centres the window on the screen, shows it and paints it as soon as the window system
+    // has mapped it.
+    void open();
+    // Sets the gauge to `percent` and the label to "<percent>%", and paints them at once.
     void setProgress(int percent);
 
 private:

@@ -466,6 +466,15 @@ private slots:
         Started s({"Backup"});
         const QSize fixed = s.main().fixedSize();
         QVERIFY(fixed.isValid());
+        // The window system is told: a fixed size, minimise and close but no maximise.
+        QCOMPARE(s.main().minimumSize(), fixed);
+        QCOMPARE(s.main().maximumSize(), fixed);
+        const Qt::WindowFlags flags = s.main().windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         s.main().resize(fixed + QSize(200, 120));
         QCoreApplication::processEvents();
         QCOMPARE(s.main().size(), fixed);
@@ -510,6 +519,31 @@ private slots:
         QVERIFY(help->toPlainText().contains(QStringLiteral("Key syntax")));
     }
 
+    // The help window opens centred on the main window, wherever that is, and Esc closes it.
+    void helpOpensCentredOnItsOwnerAndEscCloses() {
+        Started s({"Backup"});
+        QVERIFY(QFile::copy(shippedHelpDocument(), s.app.state->helpPath()));
+        const QRect area = s.main().screen()->availableGeometry();
+        // Off the screen's centre, yet far enough inside that the help window fits around it.
+        const QPoint ownerCentre = area.center() + QPoint(area.width() / 20, -area.height() / 30);
+        QRect placed = s.main().frameGeometry();
+        placed.moveCenter(ownerCentre);
+        s.main().move(placed.topLeft());
+        s.main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+
+        s.c().mnuContents->trigger();
+        QTextBrowser* help = s.app.help.window();
+        QVERIFY(help && help->isVisible());
+        QVERIFY(area.contains(help->frameGeometry()));
+        QVERIFY((help->frameGeometry().center() - s.main().frameGeometry().center()).manhattanLength() <= 2);
+
+        help->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(help));
+        QTest::keyClick(help, Qt::Key_Escape);
+        QVERIFY(!help->isVisible());
+    }
+
     void aMissingHelpDocumentIsNotReported() {
         Started s({"Backup"});
         s.c().mnuContents->trigger();
@@ -526,6 +560,17 @@ private slots:
         QCOMPARE(about->findChild<QLabel*>("lblVersion")->text(), QStringLiteral("Version " TICKWELL_VERSION));
         QTest::mouseClick(about->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         QVERIFY(!about->isVisible());
+    }
+
+    void escClosesTheAboutBox() {
+        Started s({"Backup"});
+        s.c().mnuAbout->trigger();
+        frmAbout* about = s.app.windows->find<frmAbout>();
+        QVERIFY(QTest::qWaitForWindowActive(about));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : about, Qt::Key_Escape);
+        QVERIFY(!about->isVisible());
+        s.c().mnuAbout->trigger();
+        QVERIFY(about->isVisible());
     }
 
     void endTaskAsksTheMacroToStop() {

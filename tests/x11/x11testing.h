@@ -122,10 +122,13 @@ public:
         return v.empty() ? -1 : v[0];
     }
 
-    QStringList netWmState(Window w) const
+    QStringList netWmState(Window w) const { return atomNames(w, "_NET_WM_STATE"); }
+
+    // The names in an atom-list property, such as _NET_WM_ALLOWED_ACTIONS.
+    QStringList atomNames(Window w, const char* property) const
     {
         QStringList names;
-        for (const long atom : longs(w, conn_->atom("_NET_WM_STATE"), XA_ATOM)) {
+        for (const long atom : longs(w, conn_->atom(property), XA_ATOM)) {
             char* name = XGetAtomName(display(), static_cast<Atom>(atom));
             if (name != nullptr) {
                 names << QString::fromLatin1(name);
