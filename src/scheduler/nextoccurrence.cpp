@@ -28,6 +28,13 @@ void addMinutes(Occurrence& occ, qint64 minutes)
     occ.time = QTime::fromMSecsSinceStartOfDay(static_cast<int>(total % kMsPerDay));
 }
 
+// The hourly step writes the new time in hours and minutes: its seconds become 0.
+void addHours(Occurrence& occ, int hours)
+{
+    addMinutes(occ, 60 * qint64(hours));
+    occ.time = QTime(occ.time.hour(), occ.time.minute());
+}
+
 void oneMinuteBackAndSpent(Occurrence& occ)
 {
     occ.time = occ.time.addSecs(-60);
@@ -76,7 +83,7 @@ struct Rule {
 const Rule kRules[] = {
     {freq::Minutes, [](Occurrence& occ, int n) { addMinutes(occ, n); }},
     {freq::Once, [](Occurrence& occ, int) { oneMinuteBackAndSpent(occ); }},
-    {freq::Hourly, [](Occurrence& occ, int n) { addMinutes(occ, 60 * qint64(n)); }},
+    {freq::Hourly, [](Occurrence& occ, int n) { addHours(occ, n); }},
     {freq::Daily, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(n); }},
     {freq::Weekly, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(7 * qint64(n)); }},
     {freq::BiWeekly, [](Occurrence& occ, int n) { occ.date = occ.date.addDays(14 * qint64(n)); }},

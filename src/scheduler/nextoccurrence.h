@@ -5,7 +5,8 @@
 // Rules beyond the plain step per code:
 // - An interval below 1 (0 passes the dialogs) counts as 1, so no task stays where it is.
 // - "MN" and "HO" carry every whole day they pass into the date (10:00 PM plus 50 hours is
-//   12:00 AM three dates on); seconds of the time are kept.
+//   12:00 AM three dates on). "MN" keeps the seconds of the time; "HO" sets them to 0, as its
+//   new time is written in hours and minutes (10:59:30 PM plus 1 hour is 11:59:00 PM).
 // - "ON" moves the time one minute back and marks the task spent (LASTRESULT 0). From
 //   12:00 AM that is 11:59 PM of the same date, a minute still to come, so the scan's due
 //   test must also check isSpentOnceTask() and pass over a spent task.

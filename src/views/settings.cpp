@@ -2,7 +2,6 @@
 
 #include "platform/profile.h"
 
-#include <cmath>
 #include <limits>
 
 namespace tw::settings {
@@ -27,14 +26,13 @@ bool isOne(const QString& value)
                             .toStdString());
 }
 
-// "numeric value 0: off; anything else: on".
-bool numericNotZero(const char* key, const QString& value)
+// "numeric value 0: off; anything else: on": only a number equal to 0 switches it off, so an
+// empty or mistyped value leaves the check on rather than ending the start.
+bool onUnlessZero(const QString& value)
 {
     bool ok = false;
     const double number = value.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(number))
-        cannotConvert(key, value);
-    return number != 0.0;
+    return !(ok && number == 0.0);
 }
 
 // "integer value 0: off; anything else: on".
@@ -78,7 +76,7 @@ bool maintenanceRequested(const QString& file)
 StartupSettings readStartupSettings(const QString& file)
 {
     StartupSettings s;
-    s.retroScan = numericNotZero("RetroScan", readKey(file, "RetroScan", "0"));
+    s.retroScan = onUnlessZero(readKey(file, "RetroScan", "0"));
     s.advanceDate = integerNotZero("AdvanceDate", readKey(file, "AdvanceDate", "0"));
     s.intervalSeconds = intervalSeconds("Interval", readKey(file, "Interval", "30"));
     s.sound = readKey(file, "Sound", "None");

@@ -22,15 +22,14 @@ bool maintenanceRequested(const QString& file);
 
 // The values start-up reads.
 struct StartupSettings {
-    bool retroScan = false;     // RetroScan, default "0": numeric value not 0
+    bool retroScan = false;     // RetroScan, default "0": off only for a numeric value 0
     bool advanceDate = false;   // AdvanceDate, default "0": integer value not 0
     qint32 intervalSeconds = 30;  // Interval, default "30": whole seconds, 0 stops the scan
     QString sound;              // Sound, default "None": the text itself
     bool appActivate = true;    // Appactivate, default "1": 1 after trimming
 };
 
-// Reads the start-up values. Throws SettingsError for a RetroScan or AdvanceDate that is not a
-// number, and for an Interval that is not a whole number from 0 up to the largest count of
+// Reads the start-up values. Throws SettingsError for an AdvanceDate that is not a whole number, and for an Interval that is not a whole number from 0 up to the largest count of
 // seconds whose milliseconds fit a 32-bit integer.
 StartupSettings readStartupSettings(const QString& file);
 

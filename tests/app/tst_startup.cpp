@@ -73,6 +73,8 @@ private slots:
         QTest::newRow("interval above 65 s") << QStringList{"Interval=120"} << 120000 << false << false << true;
         QTest::newRow("all on") << QStringList{"RetroScan=1", "AdvanceDate=2", "Appactivate= 1 "} << 30000 << true << true
                                 << true;
+        QTest::newRow("retroscan text is on") << QStringList{"RetroScan=maybe"} << 30000 << true << false << true;
+        QTest::newRow("retroscan empty is on") << QStringList{"RetroScan="} << 30000 << true << false << true;
         QTest::newRow("activation off") << QStringList{"appactivate=0", "retroscan=0"} << 30000 << false << false << false;
     }
     void settingsAreReadWithTheirInterpretations() {
@@ -218,7 +220,6 @@ private slots:
         QTest::addColumn<QString>("line");
         QTest::newRow("interval text") << "Interval=soon";
         QTest::newRow("negative interval") << "Interval=-5";
-        QTest::newRow("retroscan text") << "RetroScan=maybe";
         QTest::newRow("interval overflow") << "Interval=99999999";
     }
     void unconvertibleSettingEndsTheStart() {

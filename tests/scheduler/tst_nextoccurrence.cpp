@@ -98,7 +98,9 @@ void TstNextOccurrence::advance_data()
     addRow("HO 24 next day", "HO", 24, mar3, kMorning, mar4, kMorning);
     addRow("HO 50 carries every day", "HO", 50, mar3, pm(10, 0), mar3.addDays(3), QTime(0, 0));
     addRow("HO into the new year", "HO", 1, dec31, pm(11, 30), jan1, QTime(0, 30));
-    addRow("HO keeps seconds", "HO", 1, mar3, QTime(10, 15, 30), mar3, QTime(11, 15, 30));
+    addRow("HO drops seconds", "HO", 1, mar3, QTime(10, 59, 30), mar3, QTime(11, 59, 0));
+    addRow("HO drops seconds to 11:59 PM", "HO", 1, mar3, QTime(22, 59, 59), mar3, pm(11, 59));
+    addRow("HO drops seconds past midnight", "HO", 2, mar3, QTime(23, 30, 45), mar4, QTime(1, 30));
     addRow("HO 0 counts as 1", "HO", 0, mar3, kMorning, mar3, QTime(11, 30));
 
     // Days, weeks, bi-weeks.

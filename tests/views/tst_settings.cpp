@@ -79,6 +79,14 @@ void TstSettings::startupSettings_data()
     QTest::newRow("RetroScan -1 is on") << inSection("RetroScan=-1\n") << true << false << 30 << "None" << true;
     QTest::newRow("RetroScan 0.0 is off") << inSection("RetroScan=0.0\n") << false << false << 30 << "None" << true;
     QTest::newRow("RetroScan 0.5 is on") << inSection("RetroScan=0.5\n") << true << false << 30 << "None" << true;
+    QTest::newRow("RetroScan 0 with blanks is off") << inSection("RetroScan= 0 \n") << false << false << 30 << "None"
+                                                   << true;
+    QTest::newRow("RetroScan text is on") << inSection("RetroScan=on\n") << true << false << 30 << "None" << true;
+    QTest::newRow("RetroScan text 'off' is on") << inSection("RetroScan=off\n") << true << false << 30 << "None"
+                                                << true;
+    QTest::newRow("RetroScan empty is on") << inSection("RetroScan=\n") << true << false << 30 << "None" << true;
+    QTest::newRow("RetroScan blanks is on") << inSection("RetroScan=   \n") << true << false << 30 << "None" << true;
+    QTest::newRow("RetroScan 0x0 is on") << inSection("RetroScan=0x0\n") << true << false << 30 << "None" << true;
     QTest::newRow("AdvanceDate 1") << inSection("AdvanceDate=1\n") << false << true << 30 << "None" << true;
     QTest::newRow("Sound as it stands") << inSection("Sound=/home/me/bell.wav\n") << false << false << 30
                                         << "/home/me/bell.wav" << true;
@@ -120,8 +128,6 @@ void TstSettings::unconvertible_data()
     QTest::newRow("Interval negative") << inSection("Interval=-1\n");
     QTest::newRow("Interval milliseconds overflow") << inSection("Interval=2147484\n");
     QTest::newRow("Interval beyond 32 bits") << inSection("Interval=99999999999\n");
-    QTest::newRow("RetroScan text") << inSection("RetroScan=on\n");
-    QTest::newRow("RetroScan empty") << inSection("RetroScan=\n");
     QTest::newRow("AdvanceDate text") << inSection("AdvanceDate=yes\n");
     QTest::newRow("AdvanceDate not whole") << inSection("AdvanceDate=1.5\n");
 }
