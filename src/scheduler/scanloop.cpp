@@ -17,16 +17,21 @@ namespace tw {
 namespace {
 
 // Field names as QStrings once, for the walks that read them from every record.
-const QString& name(const char* field) {
-    static const QHash<const char*, QString> names = {
-        {field::DISABLED, QString::fromLatin1(field::DISABLED)}, {field::NEXTDATE, QString::fromLatin1(field::NEXTDATE)},
-        {field::NEXTTIME, QString::fromLatin1(field::NEXTTIME)}, {field::FREQ, QString::fromLatin1(field::FREQ)},
-        {field::LASTRESULT, QString::fromLatin1(field::LASTRESULT)}};
-    return names.find(field).value();
+struct ScanFields {
+    QString disabled = QString::fromLatin1(field::DISABLED);
+    QString nextDate = QString::fromLatin1(field::NEXTDATE);
+    QString nextTime = QString::fromLatin1(field::NEXTTIME);
+    QString freq = QString::fromLatin1(field::FREQ);
+    QString lastResult = QString::fromLatin1(field::LASTRESULT);
+};
+
+const ScanFields& fields() {
+    static const ScanFields names;
+    return names;
 }
 
 int lastResultOf(const TableCursor& cursor) {
-    const QVariant v = cursor.value(name(field::LASTRESULT));
+    const QVariant v = cursor.value(fields().lastResult);
     bool ok = false;
     const int result = v.toInt(&ok);
     return ok ? result : kResultPending;
@@ -36,26 +41,26 @@ int lastResultOf(const TableCursor& cursor) {
 
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
     // The most selective test first: the minute.
-    if (!textforms::sameDueMinute(storedTime(cursor.value(name(field::NEXTTIME))), now.time()))
+    if (!textforms::sameDueMinute(storedTime(cursor.value(fields().nextTime)), now.time()))
         return false;
-    if (storedDate(cursor.value(name(field::NEXTDATE))) != now.date())
+    if (storedDate(cursor.value(fields().nextDate)) != now.date())
         return false;
-    if (flagField(cursor, name(field::DISABLED)))
+    if (flagField(cursor, fields().disabled))
         return false;
-    return !isSpentOnceTask(textField(cursor, name(field::FREQ)), lastResultOf(cursor));
+    return !isSpentOnceTask(textField(cursor, fields().freq), lastResultOf(cursor));
 }
 
 bool isMissed(const TableCursor& cursor, const QDateTime& now) {
     // The most selective test first: a date still to come.
-    const QDate date = storedDate(cursor.value(name(field::NEXTDATE)));
+    const QDate date = storedDate(cursor.value(fields().nextDate));
     if (!date.isValid() || date > now.date())
         return false;
-    const QTime time = storedTime(cursor.value(name(field::NEXTTIME)));
+    const QTime time = storedTime(cursor.value(fields().nextTime));
     if (!time.isValid() || (date == now.date() && now.time() < time))
         return false;
-    if (flagField(cursor, name(field::DISABLED)))
+    if (flagField(cursor, fields().disabled))
         return false;
-    if (textField(cursor, name(field::FREQ)) == QLatin1String(freq::Once) && lastResultOf(cursor) != kResultPending)
+    if (textField(cursor, fields().freq) == QLatin1String(freq::Once) && lastResultOf(cursor) != kResultPending)
         return false;
     return true;
 }
