@@ -3,7 +3,8 @@
 #include "platform/files.h"
 
 #include <QFile>
-#include <QStringList>
+#include <QList>
+#include <QStringDecoder>
 #include <optional>
 
 namespace tw::profile {
@@ -12,48 +13,87 @@ namespace {
 
 const QByteArray kUtf8Mark("\xEF\xBB\xBF");
 
-// A profile file as lines, with what is needed to write it back the same way.
-struct ProfileText {
-    QStringList lines;
-    QString lineEnd = QStringLiteral("\n");
-    bool utf8Mark = false;
+// One line of a profile file as it stands in the file: its bytes without the line break, and
+// its own line break ("\n", "\r\n", or nothing on an unterminated last line). The writer
+// puts back every line it does not change exactly so.
+struct Line {
+    QByteArray body;
+    QByteArray end;
+    QString text;  // the body as text, for matching names and reading values
 };
 
-// The file's lines; an empty text when it does not exist, nothing when it cannot be read.
-std::optional<ProfileText> load(const QString& file)
+// A line's text: UTF-8 where the bytes are valid UTF-8, otherwise Latin-1, so that a value in
+// a legacy encoding still reads back as the characters it holds.
+QString decodeLine(QByteArrayView bytes)
 {
-    ProfileText text;
-    QFile input(file);
-    if (!input.exists())
-        return text;
-    if (!input.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = input.readAll();
-    if (input.error() != QFileDevice::NoError)
-        return std::nullopt;
-    text.utf8Mark = bytes.startsWith(kUtf8Mark);
-    if (text.utf8Mark)
-        bytes.remove(0, kUtf8Mark.size());
-    if (bytes.contains("\r\n"))
-        text.lineEnd = QStringLiteral("\r\n");
-    if (bytes.endsWith('\n'))
-        bytes.chop(1);
-    if (bytes.isEmpty())
-        return text;
-    for (QString line : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        text.lines.append(line);
-    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        text = QString::fromLatin1(bytes);
     return text;
 }
 
-bool save(const QString& file, const ProfileText& text)
+// The file's lines; none when it does not exist, nothing when it cannot be read.
+std::optional<QList<Line>> load(const QString& file)
 {
-    QByteArray bytes = text.utf8Mark ? kUtf8Mark : QByteArray();
-    for (const QString& line : text.lines)
-        bytes += (line + text.lineEnd).toUtf8();
+    QList<Line> lines;
+    QFile input(file);
+    if (!input.exists())
+        return lines;
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = input.readAll();
+    if (input.error() != QFileDevice::NoError)
+        return std::nullopt;
+    qsizetype from = 0;
+    while (from < bytes.size()) {
+        const qsizetype feed = bytes.indexOf('\n', from);
+        Line line;
+        if (feed < 0) {
+            line.body = bytes.mid(from);
+            from = bytes.size();
+        } else {
+            const bool crlf = feed > from && bytes.at(feed - 1) == '\r';
+            line.body = bytes.mid(from, feed - from - (crlf ? 1 : 0));
+            line.end = crlf ? QByteArray("\r\n") : QByteArray("\n");
+            from = feed + 1;
+        }
+        QByteArrayView body(line.body);
+        if (lines.isEmpty() && body.startsWith(kUtf8Mark))
+            body = body.sliced(kUtf8Mark.size());
+        line.text = decodeLine(body);
+        lines.append(line);
+    }
+    return lines;
+}
+
+bool save(const QString& file, const QList<Line>& lines)
+{
+    QByteArray bytes;
+    for (const Line& line : lines)
+        bytes += line.body + line.end;
     return files::writeAtomically(file, bytes);
+}
+
+// The line break for a line the writer adds after line `after` (-1: at the start): that
+// line's own, else the first one the file uses, else "\n".
+QByteArray lineEndFor(const QList<Line>& lines, qsizetype after)
+{
+    if (after >= 0 && !lines.at(after).end.isEmpty())
+        return lines.at(after).end;
+    for (const Line& line : lines)
+        if (!line.end.isEmpty())
+            return line.end;
+    return QByteArray("\n");
+}
+
+// Inserts a new line with `text` after line `after`, ending an unterminated line before it.
+void insertLine(QList<Line>& lines, qsizetype after, const QString& text)
+{
+    const QByteArray end = lineEndFor(lines, after);
+    if (after >= 0 && lines[after].end.isEmpty())
+        lines[after].end = end;
+    lines.insert(after + 1, Line{text.toUtf8(), end, text});
 }
 
 bool sameName(const QString& a, const QString& b)
@@ -101,24 +141,24 @@ struct Location {
     QString value;
 };
 
-Location locate(const QStringList& lines, const QString& section, const QString& key)
+Location locate(const QList<Line>& lines, const QString& section, const QString& key)
 {
     Location found;
     bool inSection = false;
     bool inFirstSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (const std::optional<QString> name = sectionName(lines.at(i))) {
+        if (const std::optional<QString> name = sectionName(lines.at(i).text)) {
             inSection = sameName(*name, section);
             inFirstSection = inSection && found.sectionEnd < 0;
             if (inFirstSection)
                 found.sectionEnd = i + 1;
             continue;
         }
-        if (inFirstSection && !lines.at(i).trimmed().isEmpty())
+        if (inFirstSection && !lines.at(i).text.trimmed().isEmpty())
             found.sectionEnd = i + 1;
         if (!inSection || found.keyLine >= 0)
             continue;
-        const std::optional<Entry> entry = entryOf(lines.at(i));
+        const std::optional<Entry> entry = entryOf(lines.at(i).text);
         if (entry && sameName(entry->key, key)) {
             found.keyLine = i;
             found.value = entry->value;
@@ -161,10 +201,11 @@ bool writable(const QString& section, const QString& key, const QString& value)
 QString readString(const QString& file, const QString& section, const QString& key,
                    const QString& defaultValue)
 {
-    const std::optional<ProfileText> text = load(file);
-    if (!text)
+    const std::optional<QList<Line>> lines = load(file);
+    if (!lines)
         return cutToBuffer(defaultValue);
-    const Location found = locate(text->lines, section, key);
+    // Names are looked up as the writer writes them: without surrounding blanks.
+    const Location found = locate(*lines, section.trimmed(), key.trimmed());
     return cutToBuffer(found.keyLine >= 0 ? found.value : defaultValue);
 }
 
@@ -172,20 +213,24 @@ bool writeString(const QString& file, const QString& section, const QString& key
 {
     if (!writable(section, key, value))
         return false;
-    std::optional<ProfileText> text = load(file);
-    if (!text)
+    std::optional<QList<Line>> lines = load(file);
+    if (!lines)
         return false;
-    const Location found = locate(text->lines, section, key);
-    const QString line = key.trimmed() + QLatin1Char('=') + value;
+    const QString sectionText = section.trimmed();
+    const QString keyText = key.trimmed();
+    const Location found = locate(*lines, sectionText, keyText);
+    const QString entry = keyText + QLatin1Char('=') + value;
     if (found.keyLine >= 0) {
-        text->lines[found.keyLine] = line;
+        Line& line = (*lines)[found.keyLine];
+        line.body = entry.toUtf8();
+        line.text = entry;
     } else if (found.sectionEnd >= 0) {
-        text->lines.insert(found.sectionEnd, line);
+        insertLine(*lines, found.sectionEnd - 1, entry);
     } else {
-        text->lines.append(QLatin1Char('[') + section.trimmed() + QLatin1Char(']'));
-        text->lines.append(line);
+        insertLine(*lines, lines->size() - 1, QLatin1Char('[') + sectionText + QLatin1Char(']'));
+        insertLine(*lines, lines->size() - 1, entry);
     }
-    return save(file, *text);
+    return save(file, *lines);
 }
 
 } // namespace tw::profile

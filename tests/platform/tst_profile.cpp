@@ -29,6 +29,7 @@ private slots:
     void refused_data();
     void refused();
     void writtenValueReadsBack();
+    void namesWithBlanksFindTheirLine();
     void unreadableFileGivesDefaultAndIsNotReplaced();
 
 private:
@@ -94,6 +95,10 @@ void TstProfile::read_data()
                                  << "30" << "10";
     QTest::newRow("UTF-8 mark") << QByteArray("\xEF\xBB\xBF[All Tasks]\nSound=Gl\xC3\xB6" "ckchen\n")
                                 << "All Tasks" << "Sound" << "None" << QString::fromUtf8("Glöckchen");
+    QTest::newRow("Latin-1 value") << QByteArray("[All Tasks]\nSound=C:\\m\xe9lodie.wav\n") << "All Tasks" << "Sound"
+                                   << "" << QString::fromUtf8("C:\\m\u00e9lodie.wav");
+    QTest::newRow("names with blanks") << QByteArray("[All Tasks]\nInterval=10\n") << " All Tasks " << " Interval "
+                                       << "30" << "10";
     QTest::newRow("no final line break") << QByteArray("[All Tasks]\nInterval=10") << "All Tasks" << "Interval"
                                          << "30" << "10";
 }
@@ -141,6 +146,18 @@ void TstProfile::write_data()
                                 << QByteArray("[All Tasks]\r\nSound=x\r\nInterval=10\r\n");
     QTest::newRow("UTF-8 mark kept") << QByteArray("\xEF\xBB\xBF[All Tasks]\nInterval=5\n") << "Interval" << "10"
                                      << QByteArray("\xEF\xBB\xBF[All Tasks]\nInterval=10\n");
+    QTest::newRow("Latin-1 line kept byte for byte")
+        << QByteArray("[All Tasks]\nSound=C:\\m\xe9lodie.wav\nInterval=5\n") << "Interval" << "10"
+        << QByteArray("[All Tasks]\nSound=C:\\m\xe9lodie.wav\nInterval=10\n");
+    QTest::newRow("each line keeps its own line break")
+        << QByteArray("[All Tasks]\r\nSound=x\nInterval=5\r\n[Other]\nA=1") << "Interval" << "10"
+        << QByteArray("[All Tasks]\r\nSound=x\nInterval=10\r\n[Other]\nA=1");
+    QTest::newRow("added line takes the break of the line before")
+        << QByteArray("[All Tasks]\nSound=x\r\n[Other]\n") << "Interval" << "10"
+        << QByteArray("[All Tasks]\nSound=x\r\nInterval=10\r\n[Other]\n");
+    QTest::newRow("unterminated last line ended")
+        << QByteArray("[All Tasks]\r\nSound=x") << "Interval" << "10"
+        << QByteArray("[All Tasks]\r\nSound=x\r\nInterval=10\r\n");
     QTest::newRow("empty value") << QByteArray("[All Tasks]\nInterval=5\n") << "Interval" << ""
                                  << QByteArray("[All Tasks]\nInterval=\n");
 }
@@ -196,6 +213,18 @@ void TstProfile::writtenValueReadsBack()
              longValue.left(99));
     QCOMPARE(profile::readString(file_, QStringLiteral("All Tasks"), QStringLiteral("Interval"), QString()),
              QStringLiteral("10"));
+}
+
+// Names are written without their surrounding blanks and looked up the same way, so writing
+// again replaces the line written before.
+void TstProfile::namesWithBlanksFindTheirLine()
+{
+    createFile("[All Tasks]\nSound=x\n");
+    QVERIFY(profile::writeString(file_, QStringLiteral(" All tasks "), QStringLiteral(" Interval "), QStringLiteral("10")));
+    QVERIFY(profile::writeString(file_, QStringLiteral(" All tasks "), QStringLiteral(" Interval "), QStringLiteral("20")));
+    QCOMPARE(test::fileContents(file_), QByteArray("[All Tasks]\nSound=x\nInterval=20\n"));
+    QCOMPARE(profile::readString(file_, QStringLiteral(" All Tasks "), QStringLiteral(" interval "), QStringLiteral("30")),
+             QStringLiteral("20"));
 }
 
 void TstProfile::unreadableFileGivesDefaultAndIsNotReplaced()
