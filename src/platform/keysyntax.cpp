@@ -120,14 +120,18 @@ private:
             ++pos_;
             if (!atEnd() && text_[pos_] == U')')
                 fail("'()' is an empty group", at);
+            if (depth_ == MaxKeyGroupDepth)
+                fail("groups are nested too deeply (at most " + std::to_string(MaxKeyGroupDepth) + " levels)", at);
+            ++depth_;
             sequence(modifiers, true, at);
+            --depth_;
             return;
         case U'{':
             braced(modifiers);
             return;
         case U'~':
             ++pos_;
-            add(KeyStroke{0, NamedKey::Enter, modifiers});
+            add(KeyStroke{0, NamedKey::Enter, modifiers}, 1, at);
             return;
         case U'}':
             fail("'}' has no matching '{'; write {}} to type a brace", at);
@@ -148,7 +152,7 @@ private:
         ++pos_;
         if (c == U'\r' && !atEnd() && text_[pos_] == U'\n')
             ++pos_;
-        add(character(c, modifiers, at));
+        add(character(c, modifiers, at), 1, at);
     }
 
     // A character typed as itself; control characters other than tab and line ends have no key.
@@ -195,8 +199,7 @@ private:
         } else {
             stroke = KeyStroke{0, namedKey(key, open + 1), modifiers};
         }
-        for (int i = 0; i < count; ++i)
-            add(stroke);
+        add(stroke, count, open);
     }
 
     int repeatCount(const std::u32string& digits, std::size_t at) const
@@ -233,10 +236,18 @@ private:
              static_cast<qsizetype>(code.size())).toStdString() + "}", at);
     }
 
-    void add(const KeyStroke& stroke) { strokes_.push_back(stroke); }
+    // Adds `count` presses of `stroke`, the item that starts at `at`.
+    void add(const KeyStroke& stroke, int count, std::size_t at)
+    {
+        const auto n = static_cast<std::size_t>(count);
+        if (n > MaxKeyStrokes - strokes_.size())
+            fail("the key string sends more than " + std::to_string(MaxKeyStrokes) + " strokes", at);
+        strokes_.insert(strokes_.end(), n, stroke);
+    }
 
     std::u32string text_;
     std::size_t pos_ = 0;
+    int depth_ = 0;  // groups open around the current item
     std::vector<KeyStroke> strokes_;
 };
 

@@ -16,7 +16,7 @@
 namespace tw {
 
 // A malformed key string: unbalanced braces or parentheses, an unknown key code, a bad count,
-// a modifier without a key. The message names the fault and its position (1-based).
+// a modifier without a key, groups nested too deeply or more strokes than one string may send. The message names the fault and its position (1-based).
 class KeySyntaxError : public std::runtime_error {
 public:
     KeySyntaxError(const std::string& what, int position)
@@ -50,6 +50,10 @@ struct KeyStroke {
 
 // Largest count of a repetition {key n}.
 constexpr int MaxKeyRepeat = 9999;
+// Deepest nesting of parenthesised groups.
+constexpr int MaxKeyGroupDepth = 32;
+// Most strokes that one key string may send, repetitions included.
+constexpr std::size_t MaxKeyStrokes = 100000;
 
 // Parses `keys` into the strokes to send, in order. A repetition yields its strokes one by
 // one. Tab, line feed and carriage return in the text stand for TAB and ENTER (a carriage

@@ -45,6 +45,7 @@ private slots:
     void everyKeyCode();
     void malformed_data();
     void malformed();
+    void boundsAreInclusive();
 };
 
 void TestKeySyntax::parses_data()
@@ -160,6 +161,24 @@ void TestKeySyntax::malformed_data()
     QTest::newRow("reserved opening bracket") << "a[b" << 2 << "write {[}";
     QTest::newRow("reserved closing bracket") << "]" << 1 << "write {]}";
     QTest::newRow("control character") << QStringLiteral("a\x01") << 2 << "control character 1";
+    QTest::newRow("groups 33 deep") << QStringLiteral("(").repeated(33) + QStringLiteral("a") + QStringLiteral(")").repeated(33)
+                                    << 33 << "nested too deeply (at most 32 levels)";
+    QTest::newRow("20,000 open groups") << QStringLiteral("+(").repeated(20000) + QStringLiteral("a") << 66
+                                        << "nested too deeply";
+    QTest::newRow("repetitions past 100,000 strokes") << QStringLiteral("{a 9999}").repeated(20000) << 81
+                                                      << "sends more than 100000 strokes";
+    QTest::newRow("characters past 100,000 strokes") << QStringLiteral("{a 9999}").repeated(10) + QStringLiteral("bc").repeated(6)
+                                                     << 91 << "sends more than 100000 strokes";
+}
+
+// The deepest nesting and the most strokes allowed still parse.
+void TestKeySyntax::boundsAreInclusive()
+{
+    const QString deep = QStringLiteral("(").repeated(tw::MaxKeyGroupDepth) + QStringLiteral("a") +
+                         QStringLiteral(")").repeated(tw::MaxKeyGroupDepth);
+    QCOMPARE(tw::parseKeySyntax(deep).size(), std::size_t(1));
+    const QString most = QStringLiteral("{a 9999}").repeated(10) + QStringLiteral("b").repeated(10);
+    QCOMPARE(tw::parseKeySyntax(most).size(), tw::MaxKeyStrokes);
 }
 
 void TestKeySyntax::malformed()
