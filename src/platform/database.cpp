@@ -57,9 +57,14 @@ public:
             case QMetaType::Float:
                 rc = sqlite3_bind_double(stmt_, index, value.toDouble());
                 break;
-            case QMetaType::QDate:
-                rc = bindText(index, value.toDate().toString(Qt::ISODate));
+            case QMetaType::QDate: {
+                // A date without a four-digit year has no stored form; it is never written empty.
+                const QDate date = value.toDate();
+                if (date.isValid() && (date.year() < 1 || date.year() > 9999))
+                    throw StoreError(QStringLiteral("The date %1 cannot be stored").arg(date.toString()).toStdString());
+                rc = date.isValid() ? bindText(index, date.toString(Qt::ISODate)) : sqlite3_bind_null(stmt_, index);
                 break;
+            }
             case QMetaType::QTime:
                 rc = bindText(index, value.toTime().toString(QStringLiteral("HH:mm:ss")));
                 break;

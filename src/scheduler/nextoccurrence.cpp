@@ -112,7 +112,12 @@ bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ)
         throw StoreError("The task's next date or time is not a valid date or time");
     if (interval > kLargestInterval)
         throw StoreError("The task's interval is too large");
-    rule->step(occ, std::max(interval, 1));
+    Occurrence next = occ;
+    rule->step(next, std::max(interval, 1));
+    // Stored dates have four-digit years.
+    if (!next.date.isValid() || next.date.year() < 1 || next.date.year() > 9999)
+        throw StoreError("The task's next date would leave the calendar");
+    occ = next;
     return true;
 }
 

@@ -29,7 +29,7 @@ struct Occurrence {
 
 // Moves `occ` one step by `freq` and `interval`. Returns false, changing nothing, for a code
 // that is not one of the eleven. Throws StoreError when `occ` holds no valid date or time, or
-// when the step would leave the calendar (only an interval far beyond 999 can do that).
+// when the step would leave the calendar of stored dates (years 1 to 9999), changing nothing.
 bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ);
 
 // True for a once-only task that has run: it is never due again.

@@ -5,6 +5,8 @@
 
 #include <QStringList>
 
+#include <limits>
+
 namespace tw {
 
 namespace field {
@@ -160,15 +162,17 @@ QTime timeField(const TableCursor& cursor, const QString& name) {
 int integerField(const TableCursor& cursor, const QString& name) {
     const QVariant v = cursor.value(name);
     bool ok = false;
-    int n = 0;
+    qlonglong n = 0;
     if (v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Int) {
-        n = v.toInt(&ok);
+        n = v.toLongLong(&ok);
     } else if (!v.isNull()) {
-        n = v.toString().trimmed().toInt(&ok);
+        n = v.toString().trimmed().toLongLong(&ok);
     }
+    // A number beyond 32 bits is no interval or count, however it would be cut.
+    ok = ok && n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max();
     if (!ok)
         throw StoreError((QStringLiteral("The field ") + name + QStringLiteral(" holds no whole number")).toStdString());
-    return n;
+    return static_cast<int>(n);
 }
 
 QString textField(const TableCursor& cursor, const QString& name) {

@@ -189,6 +189,8 @@ void TstNextOccurrence::unusableValuesThrow_data()
     QTest::newRow("no time") << "MN" << 15 << kTue3 << QTime();
     QTest::newRow("no time, once") << "ON" << 0 << kTue3 << QTime();
     QTest::newRow("interval off the calendar") << "YE" << 2000000000 << kTue3 << kMorning;
+    QTest::newRow("daily past the year 9999") << "DA" << 1 << QDate(9999, 12, 31) << kMorning;
+    QTest::newRow("minutes past the year 9999") << "MN" << 15 << QDate(9999, 12, 31) << QTime(23, 50);
 }
 
 void TstNextOccurrence::unusableValuesThrow()
@@ -252,25 +254,30 @@ void TstNextOccurrence::recordIsAssignedNotCommitted()
 
 void TstNextOccurrence::badRecordThrowsAndAssignsNothing_data()
 {
+    QTest::addColumn<QString>("freq");
     QTest::addColumn<QVariant>("interval");
     QTest::addColumn<QDate>("nextDate");
     QTest::addColumn<QTime>("nextTime");
 
     const QDate date(2026, 12, 21);
-    QTest::newRow("non-numeric INTERVAL") << QVariant(QStringLiteral("abc")) << date << kMorning;
-    QTest::newRow("empty INTERVAL") << QVariant() << date << kMorning;
-    QTest::newRow("no NEXTTIME") << QVariant(15) << date << QTime();
-    QTest::newRow("no NEXTDATE") << QVariant(15) << QDate() << kMorning;
+    QTest::newRow("non-numeric INTERVAL") << "MN" << QVariant(QStringLiteral("abc")) << date << kMorning;
+    QTest::newRow("empty INTERVAL") << "MN" << QVariant() << date << kMorning;
+    QTest::newRow("no NEXTTIME") << "MN" << QVariant(15) << date << QTime();
+    QTest::newRow("no NEXTDATE") << "MN" << QVariant(15) << QDate() << kMorning;
+    QTest::newRow("INTERVAL beyond 32 bits") << "MN" << QVariant(qlonglong(4294967297)) << date << kMorning;
+    QTest::newRow("INTERVAL text beyond 32 bits") << "DA" << QVariant(QStringLiteral("4294967297")) << date << kMorning;
+    QTest::newRow("daily from 9999-12-31") << "DA" << QVariant(1) << QDate(9999, 12, 31) << kMorning;
 }
 
 // Even a caller that commits after the error stores the old values.
 void TstNextOccurrence::badRecordThrowsAndAssignsNothing()
 {
+    QFETCH(QString, freq);
     QFETCH(QVariant, interval);
     QFETCH(QDate, nextDate);
     QFETCH(QTime, nextTime);
     test::TaskFolder folder;
-    TaskRecord record = test::procedure(QStringLiteral("Backup"), QString::fromLatin1(freq::Minutes));
+    TaskRecord record = test::procedure(QStringLiteral("Backup"), freq);
     record.INTERVAL = interval;
     record.NEXTDATE = nextDate;
     record.NEXTTIME = nextTime;
