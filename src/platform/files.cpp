@@ -152,7 +152,7 @@ bool replaceFile(const QString& from, const QString& to)
 
 bool appendLine(const QString& path, const QString& line)
 {
-    Descriptor file(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666));
+    Descriptor file(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
     if (!file.valid())
         return false;
     // One write, so that the line is never split by another writer's line.

@@ -20,7 +20,8 @@ bool syncFile(const QString& path);
 // Renames `from` over `to` in one step and flushes the folder. Returns false on failure.
 bool replaceFile(const QString& from, const QString& to);
 
-// Opens `path` for append (creating it), writes `line` and CR LF, closes it. Returns false on failure.
+// Opens `path` for append (creating it readable by its owner only), writes `line` and CR LF,
+// closes it. Returns false on failure.
 bool appendLine(const QString& path, const QString& line);
 
 } // namespace tw::files
