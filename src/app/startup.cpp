@@ -1,9 +1,11 @@
 #include "app/startup.h"
 
 #include "app/windowregistry.h"
+#include "platform/database.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "scheduler/activitylog.h"
 #include "store/compaction.h"
 #include "store/instancelock.h"
 #include "store/programstate.h"
@@ -12,7 +14,7 @@
 #include "views/frmPrepare.h"
 #include "views/settings.h"
 
-#include <QFile>
+#include <QFileInfo>
 
 namespace tw {
 
@@ -24,27 +26,41 @@ void StartupSequence::progress(int percent) {
 }
 
 // The database must exist, belong to this instance alone and open soundly before the steps
-// that read it; it is compacted when `compact` is set. A damaged file is offered for repair;
-// the original is replaced only by a sound copy.
+// that read it; it is compacted when `compact` is set and it may be replaced. Only a damaged
+// original is offered for repair, and it is replaced only by a sound copy. Columns of the
+// table's contract that it lacks are added, and the log says so.
 void StartupSequence::prepareDatabase(bool compact) {
-    if (!state_.instanceLock.acquire(state_.folder()))
+    const QString folder = state_.folder();
+    if (!state_.instanceLock.acquire(folder))
         throw StoreError("Another instance of Tickwell uses this folder");
-    if (!discardLeftoverCompaction(state_.folder()))
-        throw StoreError("Cannot remove the leftover compaction file");
-    if (!QFile::exists(state_.databasePath()))
+    // A missing database: an interrupted compaction's sound copy takes its place, or else the
+    // first start creates an empty table.
+    if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
+        !recoverLoneCompaction(folder))
         createTaskDatabase(state_.databasePath());
+
+    const bool replaceable = canReplaceTaskDatabase(folder);
     try {
         // The compaction checks the original first, so it also serves as the check.
-        if (compact)
-            compactTaskDatabase(state_.folder());
+        if (compact && replaceable)
+            compactTaskDatabase(folder);
         else
-            checkTaskDatabase(state_.folder());
-    } catch (const StoreError&) {
+            checkTaskDatabase(folder);
+    } catch (const DamagedDatabaseError&) {
+        if (!replaceable)
+            throw;
         state_.closeCursors();
         state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
-        repairTaskDatabase(state_.folder());
-        checkTaskDatabase(state_.folder());
+        repairTaskDatabase(folder);
+        checkTaskDatabase(folder);
     }
+    // The original is intact now: a copy left beside it is stale.
+    if (!discardLeftoverCompaction(folder))
+        throw StoreError("Cannot remove the leftover compaction file");
+
+    const QStringList added = completeTasksTable(*Database::open(taskDatabaseFile(folder)));
+    if (!added.isEmpty())
+        writeLogNote(state_, QStringLiteral("Task list: added the missing columns ") + added.join(QStringLiteral(", ")));
 }
 
 void StartupSequence::openCursors(frmMain& main) {

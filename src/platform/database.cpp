@@ -1,5 +1,7 @@
 #include "platform/database.h"
 
+#include "platform/files.h"
+
 #include <sqlite3.h>
 
 #include <QDate>
@@ -210,6 +212,12 @@ void Database::checkIntegrity(Check kind) {
         throw StoreError(QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
 }
 
+void Database::addColumn(const QString& table, const QString& name, const QString& declaration) {
+    if (!db_)
+        throw StoreError("The database is closed");
+    execute(db_, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3").arg(quoted(table), quoted(name), declaration));
+}
+
 void Database::rebuildIndexes() { execute(db_, QStringLiteral("REINDEX")); }
 
 void Database::close() {
@@ -221,25 +229,26 @@ void Database::close() {
 
 sqlite3* Database::handle() const { return db_; }
 
-void Database::compactInto(const QString& target) {
+void Database::compactInto(const QString& target, unsigned mode) {
     if (!db_)
         throw StoreError("The database is closed");
-    if (QFile::exists(target))
-        throw StoreError(QStringLiteral("%1 already exists").arg(target).toStdString());
+    const QByteArray name = QFile::encodeName(target);
+    // VACUUM INTO accepts an empty file: create it first, with its final permissions.
+    const int created = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (created < 0)
+        throw StoreError(QStringLiteral("Cannot create %1").arg(target).toStdString());
+    const bool narrowed = ::fchmod(created, static_cast<mode_t>(mode & 0777)) == 0;
+    ::close(created);
     try {
+        if (!narrowed)
+            throw StoreError("Cannot set the compacted database's permissions");
         {
             Statement vacuum(db_, QStringLiteral("VACUUM INTO ?1"));
             vacuum.bind(1, target);
             vacuum.step();
         }
-        // Make the copy durable and private before anyone renames it into place.
-        const QByteArray name = QFile::encodeName(target);
-        const int fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
-        if (fd < 0)
-            throw StoreError("Cannot open the compacted database");
-        const bool synced = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0 && ::fsync(fd) == 0;
-        ::close(fd);
-        if (!synced)
+        // Make the copy durable before anyone renames it into place.
+        if (!files::syncFile(target))
             throw StoreError("Cannot flush the compacted database");
     } catch (...) {
         QFile::remove(target);

@@ -41,12 +41,16 @@ public:
     // comparing indexes with their tables.
     enum class Check { Full, Quick };
     void checkIntegrity(Check check = Check::Full);
+    // Adds the column `name` with the SQL type and default `declaration` (the program's own
+    // text, never a user's) to `table`, keeping every row. Throws StoreError.
+    void addColumn(const QString& table, const QString& name, const QString& declaration);
     // Rebuilds every index from its table. Throws StoreError.
     void rebuildIndexes();
-    // Copies this database into the new file `target` in compact form (VACUUM INTO), readable
-    // by its owner only, and flushes it to disk. `target` must not exist. Throws StoreError;
-    // on failure `target` is removed.
-    void compactInto(const QString& target);
+    // Copies this database into the new file `target` in compact form (VACUUM INTO) and
+    // flushes it to disk. `target` is created with the permission bits `mode` before the first
+    // byte is copied, so it is never wider than that. `target` must not exist. Throws
+    // StoreError; on failure `target` is removed.
+    void compactInto(const QString& target, unsigned mode);
     // Closes the connection; cursors opened on it become unusable.
     void close();
     bool isOpen() const { return db_ != nullptr; }

@@ -6,17 +6,30 @@
 
 namespace tw {
 
-QString activityLogLine(LogEvent event, const QString& prefix, const QString& taskName, const QDateTime& when) {
-    // Three blanks after "End Task:" line the names up under those of the begin lines.
-    const QString what = event == LogEvent::Begin ? QStringLiteral("Begin Task: ") : QStringLiteral("End Task:   ");
-    return prefix + what + taskName + QStringLiteral(" at ") + textforms::shortDate(when.date()) + QStringLiteral(", ") +
+namespace {
+
+QString dated(const QString& text, const QDateTime& when) {
+    return text + QStringLiteral(" at ") + textforms::shortDate(when.date()) + QStringLiteral(", ") +
            textforms::longTime(when.time());
 }
 
-void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName) {
-    const QString line = activityLogLine(event, prefix, taskName, state.clock().now());
+void append(const ProgramState& state, const QString& line) {
     if (!files::appendLine(state.logPath(), line))
         throw LogWriteError("Cannot append to " + state.logPath().toStdString());
 }
+
+} // namespace
+
+QString activityLogLine(LogEvent event, const QString& prefix, const QString& taskName, const QDateTime& when) {
+    // Three blanks after "End Task:" line the names up under those of the begin lines.
+    const QString what = event == LogEvent::Begin ? QStringLiteral("Begin Task: ") : QStringLiteral("End Task:   ");
+    return dated(prefix + what + taskName, when);
+}
+
+void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName) {
+    append(state, activityLogLine(event, prefix, taskName, state.clock().now()));
+}
+
+void writeLogNote(const ProgramState& state, const QString& text) { append(state, dated(text, state.clock().now())); }
 
 } // namespace tw

@@ -26,4 +26,8 @@ QString activityLogLine(LogEvent event, const QString& prefix, const QString& ta
 // (created when missing). Throws LogWriteError when the line cannot be written.
 void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName);
 
+// Appends a note of the program's own (a repair of the task table, ...) to TickLog.log, dated
+// like the run lines: "<text> at <date>, <time>". Throws LogWriteError.
+void writeLogNote(const ProgramState& state, const QString& text);
+
 } // namespace tw

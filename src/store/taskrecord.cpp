@@ -22,18 +22,46 @@ bool isFrequencyCode(const QString& code) {
     return codes.contains(code);
 }
 
+namespace {
+
+// The columns of the database contract, with their storage forms and defaults.
+struct ColumnDefinition {
+    const char* name;
+    const char* declaration;
+};
+
+const ColumnDefinition kTaskColumns[] = {
+    {field::TASKNAME, "TEXT"},       {field::TYPE, "INTEGER"},          {field::DETAIL, "TEXT"},
+    {field::CMDLINE, "TEXT"},        {field::WINDOWSTATE, "INTEGER DEFAULT 1"}, {field::DISABLED, "INTEGER DEFAULT 0"},
+    {field::FREQ, "TEXT"},           {field::INTERVAL, "INTEGER"},      {field::FIRSTDATE, "TEXT"},
+    {field::FIRSTTIME, "TEXT"},      {field::NEXTDATE, "TEXT"},         {field::NEXTTIME, "TEXT"},
+    {field::LASTTRY, "TEXT"},        {field::LASTRESULT, "INTEGER"},    {field::CREATEDATE, "TEXT"},
+    {field::ISMACRO, "INTEGER DEFAULT 0"},
+    {"MACRO1", "TEXT"},    {"MACRO2", "TEXT"},    {"MACRO3", "TEXT"},    {"MACRO4", "TEXT"},    {"MACRO5", "TEXT"},
+    {"PAUSE1", "TEXT"},    {"PAUSE2", "TEXT"},    {"PAUSE3", "TEXT"},    {"PAUSE4", "TEXT"},
+    {"MINSEC1", "INTEGER"}, {"MINSEC2", "INTEGER"}, {"MINSEC3", "INTEGER"}, {"MINSEC4", "INTEGER"},
+};
+
+} // namespace
+
 QString tasksTableSchema() {
-    return QStringLiteral(
-        "CREATE TABLE Tasks ("
-        " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
-        " TASKNAME TEXT, TYPE INTEGER, DETAIL TEXT, CMDLINE TEXT,"
-        " WINDOWSTATE INTEGER DEFAULT 1, DISABLED INTEGER DEFAULT 0,"
-        " FREQ TEXT, INTERVAL INTEGER,"
-        " FIRSTDATE TEXT, FIRSTTIME TEXT, NEXTDATE TEXT, NEXTTIME TEXT, LASTTRY TEXT,"
-        " LASTRESULT INTEGER, CREATEDATE TEXT, ISMACRO INTEGER DEFAULT 0,"
-        " MACRO1 TEXT, MACRO2 TEXT, MACRO3 TEXT, MACRO4 TEXT, MACRO5 TEXT,"
-        " PAUSE1 TEXT, PAUSE2 TEXT, PAUSE3 TEXT, PAUSE4 TEXT,"
-        " MINSEC1 INTEGER, MINSEC2 INTEGER, MINSEC3 INTEGER, MINSEC4 INTEGER)");
+    QStringList columns{QStringLiteral("ID INTEGER PRIMARY KEY AUTOINCREMENT")};
+    for (const ColumnDefinition& c : kTaskColumns)
+        columns << QString::fromLatin1(c.name) + QLatin1Char(' ') + QString::fromLatin1(c.declaration);
+    return QStringLiteral("CREATE TABLE Tasks (") + columns.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+QStringList completeTasksTable(Database& db) {
+    const QStringList present = db.openTable(QString::fromLatin1(kTasksTable))->fieldNames();
+    QStringList added;
+    for (const ColumnDefinition& c : kTaskColumns) {
+        const QString name = QString::fromLatin1(c.name);
+        if (present.contains(name, Qt::CaseInsensitive))
+            continue;
+        db.addColumn(QString::fromLatin1(kTasksTable), name, QString::fromLatin1(c.declaration));
+        added << name;
+    }
+    return added;
 }
 
 void createTaskDatabase(const QString& path) { Database::create(path, tasksTableSchema()); }

@@ -3,12 +3,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <optional>
 
 namespace tw {
 
+class Database;
 class TableCursor;
 
 namespace field {
@@ -62,6 +64,11 @@ bool isFrequencyCode(const QString& code);
 
 // The SQL that creates the Tasks table (storage forms of the database contract).
 QString tasksTableSchema();
+
+// Adds every column of the database contract that the Tasks table of `db` lacks, with its
+// storage form and default, keeping every row and every other column. Returns the names
+// added, in table order. Throws StoreError.
+QStringList completeTasksTable(Database& db);
 
 // Creates `path` as a new database holding an empty Tasks table, readable by its owner only.
 void createTaskDatabase(const QString& path);

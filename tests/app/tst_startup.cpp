@@ -10,15 +10,27 @@
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
 
+#include "filecontents.h"
+#include "filesizelimit.h"
+#include "scheduler/activitylog.h"
+#include "scheduler/scanloop.h"
+#include "views/settings.h"
+
+#include <QDir>
 #include <QFile>
 #include <QProgressBar>
 #include <QLabel>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace tw;
 using tw::test::AppFixture;
 
 namespace {
+
+// Dates and times in the US forms of the C locale.
+void useCLocale() { qputenv("LC_ALL", "C"); }
 
 QByteArray contents(const QString& path) {
     QFile f(path);
@@ -196,6 +208,115 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
         QCOMPARE(app.folder.names(), QStringList({"keep"}));
+    }
+
+    // Where tasks16.mdb is missing, a sound Tasksnew.MDB is the task list and takes its place;
+    // an unsound one is no task list, and the first start creates the empty table.
+    void loneCopyOfAMissingDatabase_data() {
+        QTest::addColumn<bool>("sound");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("sound") << true << QStringList{"a", "b", "c"};
+        QTest::newRow("unsound") << false << QStringList();
+    }
+    void loneCopyOfAMissingDatabase() {
+        QFETCH(bool, sound);
+        QFETCH(QStringList, names);
+        AppFixture app(false);
+        const QString copy = app.folder.file("Tasksnew.MDB");
+        if (sound) {
+            createTaskDatabase(copy);
+            auto db = Database::open(copy);
+            auto cursor = db->openTable("Tasks");
+            for (const QString& name : names)
+                addTaskRecord(*cursor, test::procedure(name));
+        } else {
+            QVERIFY(test::writeFileContents(copy, "half a compaction"));
+        }
+        QVERIFY(app.start());
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(app.folder.names(), names);
+        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QVERIFY(!QFile::exists(copy));
+    }
+
+    // A full disk while the copy is written leaves an intact original: no repair is offered,
+    // the start ends with its message and nothing is changed.
+    void fullDiskDuringCompactionEndsTheStartUntouched() {
+        AppFixture app;
+        QStringList names;
+        for (int i = 0; i < 300; ++i)
+            names << QStringLiteral("a task with a name long enough to fill a few pages %1").arg(i);
+        app.folder.addNamed(names);
+        const QByteArray before = contents(app.folder.databasePath());
+        bool started = true;
+        {
+            test::FileSizeLimit fullDisk(4096);
+            started = app.start();
+        }
+        QVERIFY(!started);
+        QCOMPARE(messageTexts(app), QStringList({kStartupFailedMessage}));
+        QCOMPARE(contents(app.folder.databasePath()), before);
+        QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
+    }
+
+    // A database its owner may not write is opened as it is: not compacted, not replaced.
+    void readOnlyDatabaseIsOpenedAsItIs() {
+        AppFixture app;
+        app.folder.addNamed({"a", "b"});
+        const QByteArray path = QFile::encodeName(app.folder.databasePath());
+        QCOMPARE(::chmod(path.constData(), 0400), 0);
+        struct stat before {};
+        QCOMPARE(::stat(path.constData(), &before), 0);
+        QVERIFY(app.start());
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(app.main().controls().dblName->count(), 2);
+        struct stat after {};
+        QCOMPARE(::stat(path.constData(), &after), 0);
+        QCOMPARE(after.st_ino, before.st_ino);
+        QCOMPARE(after.st_mode & 0777, 0400u);
+    }
+
+    // A table that lacks columns of the contract gets them at the start, with every row kept and
+    // a note in the log; the scan then runs its tasks without an error.
+    void missingColumnsAreAddedAndLogged() {
+        useCLocale();
+        AppFixture app(false);
+        Database::create(app.folder.databasePath(),
+                         "CREATE TABLE Tasks (ID INTEGER PRIMARY KEY, TASKNAME TEXT);"
+                         "INSERT INTO Tasks (TASKNAME) VALUES ('old one')");
+        QVERIFY(app.start());
+        QVERIFY(app.dialogs.messages.isEmpty());
+        QCOMPARE(app.folder.names(), QStringList({"old one"}));
+        auto db = Database::open(app.folder.databasePath());
+        const QStringList columns = db->openTable("Tasks")->fieldNames();
+        for (const char* name : {"TYPE", "DETAIL", "CMDLINE", "WINDOWSTATE", "DISABLED", "FREQ", "INTERVAL", "NEXTDATE",
+                                 "NEXTTIME", "LASTRESULT", "ISMACRO", "MACRO5", "PAUSE4", "MINSEC4"})
+            QVERIFY2(columns.contains(QString::fromLatin1(name)), name);
+        const QString log = QString::fromUtf8(contents(app.folder.file("TickLog.log")));
+        QVERIFY2(log.startsWith("Task list: added the missing columns TYPE, DETAIL, CMDLINE, WINDOWSTATE"), qPrintable(log));
+        QVERIFY(log.endsWith(" at 12/21/26, 10:30:05 AM\r\n"));
+        ScanLoop(*app.state, *app.windows).tick();
+        QVERIFY(app.dialogs.messages.isEmpty());
+    }
+
+    // Every file Tickwell creates in its folder is its owner's alone from the start, whatever
+    // the umask: the database, the lock, the log and the settings.
+    void everyFileCreatedIsPrivate() {
+        AppFixture app(false);
+        const mode_t previous = ::umask(0);
+        const bool started = app.start();
+        writeActivityLog(*app.state, LogEvent::Begin, QString(), "a");
+        const bool written = settings::writeOptions(app.state->settingsPath(), false, false, 30);
+        ::umask(previous);
+        QVERIFY(started);
+        QVERIFY(written);
+        const QStringList files = QDir(app.folder.path()).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(files.size(), 4);
+        for (const QString& name : files) {
+            struct stat st {};
+            QCOMPARE(::stat(QFile::encodeName(QDir(app.folder.path()).filePath(name)).constData(), &st), 0);
+            QVERIFY2((st.st_mode & 077) == 0, qPrintable(name));
+        }
     }
 
     void secondInstanceEndsWithoutTouchingAFile() {

@@ -4,16 +4,35 @@
 #include "platform/errors.h"
 #include "store/compaction.h"
 #include "store/taskrecord.h"
+#include "filecontents.h"
+#include "filesizelimit.h"
 #include "taskfixture.h"
+
+#include <sqlite3.h>
 
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 #include <QtTest>
+
+#include <atomic>
+#include <sys/stat.h>
+#include <thread>
 
 using namespace tw;
 using tw::test::TaskFolder;
 
 namespace {
+// Adds `count` tasks with long names in one transaction, so that copying the file takes a while.
+void fillWithTasks(const QString& path, int count) {
+    sqlite3* db = nullptr;
+    QCOMPARE(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const QByteArray sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                           QByteArray::number(count) +
+                           ") INSERT INTO Tasks (TASKNAME, FREQ, INTERVAL) SELECT printf('%0200d', i), 'DA', 1 FROM n";
+    QCOMPARE(sqlite3_exec(db, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
 std::unique_ptr<Database> openDb(const TaskFolder& folder) { return Database::open(folder.databasePath()); }
 std::unique_ptr<TableCursor> tasks(Database& db) { return db.openTable(QStringLiteral("Tasks")); }
 } // namespace
@@ -225,18 +244,184 @@ private slots:
         QCOMPARE(folder.names(), QStringList({"one", "three", "four", "five"}));
     }
 
+    // A disk that fills up while the copy is written: the compaction fails as a compaction,
+    // not as damage of the original, which stays as it was.
     void failedCompactionLeavesTheOriginal() {
         TaskFolder folder;
+        fillWithTasks(folder.databasePath(), 2000);
+        const QByteArray before = test::fileContents(folder.databasePath());
+        try {
+            test::FileSizeLimit fullDisk(8192);
+            compactTaskDatabase(folder.path());
+            QFAIL("the compaction did not fail");
+        } catch (const DamagedDatabaseError&) {
+            QFAIL("an intact original was reported as damaged");
+        } catch (const StoreError&) {
+        }
+        QCOMPARE(test::fileContents(folder.databasePath()), before);
+        QVERIFY(!QFile::exists(folder.file("Tasksnew.MDB")));
+        checkTaskDatabase(folder.path());
+    }
+
+    // A copy left beside an intact original by an interrupted compaction gives way to the next.
+    void staleCopyBesideAnIntactOriginalGivesWay() {
+        TaskFolder folder;
         folder.addNamed({"one"});
-        QFile leftover(folder.file("Tasksnew.MDB"));
-        QVERIFY(leftover.open(QIODevice::WriteOnly));
-        leftover.write("partial");
-        leftover.close();
-        QVERIFY_THROWS_EXCEPTION(StoreError, compactTaskDatabase(folder.path()));
-        QCOMPARE(folder.names(), QStringList({"one"}));
-        QVERIFY(discardLeftoverCompaction(folder.path()));
+        QVERIFY(test::writeFileContents(folder.file("Tasksnew.MDB"), "partial"));
         compactTaskDatabase(folder.path());
         QCOMPARE(folder.names(), QStringList({"one"}));
+        QVERIFY(!QFile::exists(folder.file("Tasksnew.MDB")));
+    }
+
+    // The copy holds every macro: nobody else may read it at any moment, even with a umask
+    // that would let them. A watcher looks at the copy as soon as it appears.
+    void copyIsPrivateFromItsFirstByte() {
+        TaskFolder folder;
+        fillWithTasks(folder.databasePath(), 30000);
+        const QByteArray copy = QFile::encodeName(folder.file("Tasksnew.MDB"));
+        std::atomic<bool> done = false;
+        std::atomic<int> firstMode = -1;
+        std::thread watcher([&] {
+            struct stat st {};
+            while (!done) {
+                if (::stat(copy.constData(), &st) == 0) {
+                    firstMode = static_cast<int>(st.st_mode & 0777);
+                    return;
+                }
+            }
+        });
+        const mode_t previous = ::umask(0);
+        compactTaskDatabase(folder.path());
+        ::umask(previous);
+        done = true;
+        watcher.join();
+        QVERIFY2(firstMode >= 0, "the copy was never seen");
+        QCOMPARE(firstMode.load() & 077, 0);
+        QCOMPARE(QFile::permissions(folder.databasePath()) & (QFile::ReadOther | QFile::ReadGroup | QFile::WriteOther |
+                                                              QFile::WriteGroup),
+                 QFileDevice::Permissions());
+    }
+
+    // The compacted file keeps the original's mode, narrowed to its owner; a file its owner may
+    // not write is neither compacted nor replaced.
+    void compactionKeepsTheModeNeverWiderThanTheOwner_data() {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("after");
+        QTest::addColumn<bool>("replaceable");
+        QTest::newRow("0600") << 0600 << 0600 << true;
+        QTest::newRow("0644") << 0644 << 0600 << true;
+        QTest::newRow("0666") << 0666 << 0600 << true;
+        QTest::newRow("0400") << 0400 << 0400 << false;
+        QTest::newRow("0444") << 0444 << 0444 << false;
+    }
+    void compactionKeepsTheModeNeverWiderThanTheOwner() {
+        QFETCH(int, before);
+        QFETCH(int, after);
+        QFETCH(bool, replaceable);
+        TaskFolder folder;
+        folder.addNamed({"one", "two"});
+        QCOMPARE(::chmod(QFile::encodeName(folder.databasePath()).constData(), static_cast<mode_t>(before)), 0);
+        QCOMPARE(canReplaceTaskDatabase(folder.path()), replaceable);
+        if (replaceable)
+            compactTaskDatabase(folder.path());
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder.databasePath()).constData(), &st), 0);
+        QCOMPARE(static_cast<int>(st.st_mode & 0777), after);
+        QCOMPARE(folder.names(), QStringList({"one", "two"}));
+    }
+
+    // A folder its owner may not write holds a database that cannot be replaced.
+    void readOnlyFolderIsNotReplaceable() {
+        TaskFolder folder;
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::ExeOwner));
+        const bool replaceable = canReplaceTaskDatabase(folder.path());
+        QVERIFY(QFile::setPermissions(folder.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(!replaceable);
+    }
+
+    // A linked database is compacted where it lies, through a copy beside it; the link stays.
+    void symbolicLinkStaysAndItsTargetIsCompacted() {
+        TaskFolder folder(false);
+        QTemporaryDir elsewhere;
+        const QString target = elsewhere.filePath(QStringLiteral("real.mdb"));
+        createTaskDatabase(target);
+        QVERIFY(QFile::link(target, folder.databasePath()));
+        folder.addNamed({"one", "two", "three"});
+        QCOMPARE(taskDatabaseFile(folder.path()), QFileInfo(target).canonicalFilePath());
+        compactTaskDatabase(folder.path());
+        QVERIFY(QFileInfo(folder.databasePath()).isSymLink());
+        QCOMPARE(QFileInfo(folder.databasePath()).symLinkTarget(), QFileInfo(target).canonicalFilePath());
+        QCOMPARE(folder.names(), QStringList({"one", "two", "three"}));
+        QVERIFY(!QFile::exists(folder.file("Tasksnew.MDB")));
+        QVERIFY(!QFile::exists(elsewhere.filePath(QStringLiteral("Tasksnew.MDB"))));
+    }
+
+    // A lone copy in place of a missing database is the task list: a sound one is put back.
+    void loneCopyIsRecoveredWhenSound_data() {
+        QTest::addColumn<QByteArray>("copy");
+        QTest::addColumn<bool>("recovered");
+        QTest::newRow("sound") << QByteArray("sound") << true;
+        QTest::newRow("no Tasks table") << QByteArray("notasks") << false;
+        QTest::newRow("not a database") << QByteArray("half a compaction") << false;
+    }
+    void loneCopyIsRecoveredWhenSound() {
+        QFETCH(QByteArray, copy);
+        QFETCH(bool, recovered);
+        TaskFolder folder(false);
+        const QString leftover = folder.file("Tasksnew.MDB");
+        if (copy == "sound") {
+            createTaskDatabase(leftover);
+            auto db = Database::open(leftover);
+            auto cursor = tasks(*db);
+            for (const char* name : {"a", "b", "c"})
+                addTaskRecord(*cursor, test::procedure(QString::fromLatin1(name)));
+        } else if (copy == "notasks") {
+            Database::create(leftover, QStringLiteral("CREATE TABLE Other (x INTEGER)"));
+        } else {
+            QVERIFY(test::writeFileContents(leftover, copy));
+        }
+        const QByteArray before = test::fileContents(leftover);
+        QCOMPARE(recoverLoneCompaction(folder.path()), recovered);
+        if (recovered) {
+            QCOMPARE(folder.names(), QStringList({"a", "b", "c"}));
+            QVERIFY(!QFile::exists(leftover));
+        } else {
+            QVERIFY(!QFile::exists(folder.databasePath()));
+            QCOMPARE(test::fileContents(leftover), before);
+        }
+    }
+
+    // Beside a damaged original, a sound copy is kept for the user rather than overwritten.
+    void soundCopyBesideADamagedOriginalIsKept() {
+        TaskFolder folder(false);
+        QVERIFY(test::writeFileContents(folder.databasePath(), QByteArray(4096, 'z')));
+        createTaskDatabase(folder.file("Tasksnew.MDB"));
+        const QByteArray copy = test::fileContents(folder.file("Tasksnew.MDB"));
+        QVERIFY_THROWS_EXCEPTION(DamagedDatabaseError, checkTaskDatabase(folder.path()));
+        QVERIFY_THROWS_EXCEPTION(StoreError, repairTaskDatabase(folder.path()));
+        QCOMPARE(test::fileContents(folder.file("Tasksnew.MDB")), copy);
+    }
+
+    // A table holding only some columns of the contract gets the others, with their defaults,
+    // and keeps its rows.
+    void missingColumnsAreAddedKeepingEveryRow() {
+        TaskFolder folder(false);
+        Database::create(folder.databasePath(),
+                         QStringLiteral("CREATE TABLE tasks (ID INTEGER PRIMARY KEY, TASKNAME TEXT, Freq TEXT);"
+                                        "INSERT INTO tasks (TASKNAME, Freq) VALUES ('a', 'DA'), ('b', 'MO')"));
+        auto db = openDb(folder);
+        const QStringList added = completeTasksTable(*db);
+        QVERIFY(!added.contains(QStringLiteral("TASKNAME")));
+        QVERIFY(!added.contains(QStringLiteral("FREQ")));
+        QCOMPARE(added.size(), 27);
+        auto cursor = tasks(*db);
+        QCOMPARE(cursor->recordCount(), 2);
+        QCOMPARE(textField(*cursor, QStringLiteral("FREQ")), QStringLiteral("DA"));
+        QCOMPARE(cursor->value(QStringLiteral("WINDOWSTATE")).toInt(), 1);
+        QCOMPARE(cursor->value(QStringLiteral("DISABLED")).toInt(), 0);
+        const TaskRecord second = (cursor->moveNext(), readTaskRecord(*cursor));
+        QCOMPARE(second.TASKNAME, QStringLiteral("b"));
+        QVERIFY(completeTasksTable(*db).isEmpty());
     }
 
     void damagedFilesAreDetectedAndNotReplacedByAnUnsoundCopy_data() {
