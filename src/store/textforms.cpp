@@ -52,6 +52,30 @@ int numberAt(const QRegularExpressionMatch& match, int group)
     return match.captured(group).toInt();
 }
 
+// Reads "h:nn[:ss] [am|pm]"; with `letterHalf` a single "a" or "p" also names the half.
+std::optional<QTime> readTime(const QString& text, bool letterHalf)
+{
+    static const QRegularExpression form(
+        QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?\s*([AaPp][Mm])?\s*$)"));
+    static const QRegularExpression letterForm(
+        QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?\s*([AaPp][Mm]?)?\s*$)"));
+    const QRegularExpressionMatch match = (letterHalf ? letterForm : form).match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    int hour = numberAt(match, 1);
+    const QString half = match.captured(4).left(1).toUpper();
+    if (!half.isEmpty()) {
+        // 12-hour clock: 12 AM is midnight, 12 PM noon.
+        if (hour > 12)
+            return std::nullopt;
+        hour = hour % 12 + (half == QLatin1String("P") ? 12 : 0);
+    }
+    const QTime time(hour, numberAt(match, 2), numberAt(match, 3));
+    if (!time.isValid())
+        return std::nullopt;
+    return time;
+}
+
 } // namespace
 
 QString dateMmDdYy(const QDate& date)
@@ -62,6 +86,36 @@ QString dateMmDdYy(const QDate& date)
 QString timeHhNnAmPm(const QTime& time)
 {
     return QLocale::c().toString(time, QStringLiteral("hh:mm AP"));
+}
+
+QString timeHhNnLowerAmPm(const QTime& time)
+{
+    return QLocale::c().toString(time, QStringLiteral("hh:mm ap"));
+}
+
+QString timeHhNnLetter(const QTime& time)
+{
+    return timeHhNnLowerAmPm(time).chopped(1);
+}
+
+QString timeHNnLetter(const QTime& time)
+{
+    return QLocale::c().toString(time, QStringLiteral("h:mm ap")).chopped(1);
+}
+
+QString timeReadout(const QTime& time)
+{
+    return QLocale::c().toString(time, QStringLiteral("h:mm  ap"));
+}
+
+QString halfOfDayLower(const QTime& time)
+{
+    return time.hour() < 12 ? QStringLiteral("am") : QStringLiteral("pm");
+}
+
+QString halfOfDayLetter(const QTime& time)
+{
+    return halfOfDayLower(time).left(1);
 }
 
 QString timeHhMmAmpm(const QTime& time)
@@ -112,23 +166,12 @@ std::optional<QDate> parseDate(const QString& text, const QDate& today)
 
 std::optional<QTime> parseTime(const QString& text)
 {
-    static const QRegularExpression form(
-        QStringLiteral(R"(^\s*([0-9]{1,2}):([0-9]{2})(?::([0-9]{2}))?\s*([AaPp][Mm])?\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return std::nullopt;
-    int hour = numberAt(match, 1);
-    const QString half = match.captured(4).toUpper();
-    if (!half.isEmpty()) {
-        // 12-hour clock: 12 AM is midnight, 12 PM noon.
-        if (hour > 12)
-            return std::nullopt;
-        hour = hour % 12 + (half == QLatin1String("PM") ? 12 : 0);
-    }
-    const QTime time(hour, numberAt(match, 2), numberAt(match, 3));
-    if (!time.isValid())
-        return std::nullopt;
-    return time;
+    return readTime(text, false);
+}
+
+std::optional<QTime> parseClockTime(const QString& text)
+{
+    return readTime(text, true);
 }
 
 QString countDigits(const QString& boxText)

@@ -12,6 +12,15 @@ namespace tw::textforms {
 QString dateMmDdYy(const QDate& date);
 // "hh:nn AM/PM", for example "09:05 PM" and "12:00 AM".
 QString timeHhNnAmPm(const QTime& time);
+// The clock picker's lower-case forms: "hh:nn am/pm" ("02:07 pm"), "hh:nn a/p" ("02:07 p"),
+// "h:nn a/p" ("2:07 p") and its readout "h:nn  am/pm" ("2:07  pm", two blanks).
+QString timeHhNnLowerAmPm(const QTime& time);
+QString timeHhNnLetter(const QTime& time);
+QString timeHNnLetter(const QTime& time);
+QString timeReadout(const QTime& time);
+// The half of the day as "am"/"pm" and as the single letter "a"/"p".
+QString halfOfDayLower(const QTime& time);
+QString halfOfDayLetter(const QTime& time);
 // "hh:mm AMPM" with the system's morning/afternoon designator: the due test's form.
 QString timeHhMmAmpm(const QTime& time);
 // "h:nn:ss AMPM", for example "9:05:07 AM": the "Last Scan" label.
@@ -33,6 +42,9 @@ std::optional<QDate> parseDate(const QString& text, const QDate& today);
 // Reads a typed "hh:nn AM/PM" time; "am"/"pm" in any case, seconds optional, and without
 // AM/PM a 24-hour time. A box still holding '_' or an hour or minute out of range is no time.
 std::optional<QTime> parseTime(const QString& text);
+// Reads the clock picker's texts: what parseTime() reads, and also the single letters "a"
+// and "p" as the half of the day ("02:07 p", "2:07  am"). Hour 0 with a half is 12.
+std::optional<QTime> parseClockTime(const QString& text);
 // The input mask of a "###" count box: up to three digits, '_' as the blank.
 inline constexpr const char* kCountMask = "000;_";
 // The digits typed into a "###" count box (its text without blanks or anything else).

@@ -10,7 +10,7 @@ using namespace tw::textforms;
 
 namespace {
 
-enum class Form { MmDdYy, HhNnAmPm, HhMmAmpm, HNnSsAmpm, ShortDate, LongTime };
+enum class Form { MmDdYy, HhNnAmPm, HhMmAmpm, HNnSsAmpm, ShortDate, LongTime, HhNnLowerAmPm, HhNnLetter, HNnLetter, Readout };
 
 QString format(Form form, const QDateTime& when)
 {
@@ -21,6 +21,10 @@ QString format(Form form, const QDateTime& when)
     case Form::HNnSsAmpm: return timeHNnSsAmpm(when.time());
     case Form::ShortDate: return shortDate(when.date());
     case Form::LongTime: return longTime(when.time());
+    case Form::HhNnLowerAmPm: return timeHhNnLowerAmPm(when.time());
+    case Form::HhNnLetter: return timeHhNnLetter(when.time());
+    case Form::HNnLetter: return timeHNnLetter(when.time());
+    case Form::Readout: return timeReadout(when.time());
     }
     return QString();
 }
@@ -85,6 +89,12 @@ void TstTextForms::forms_data()
     QTest::newRow("short date") << Form::ShortDate << beginOfBackup << "12/21/96";
     QTest::newRow("short date one digit") << Form::ShortDate << QDateTime(QDate(2030, 1, 2), QTime()) << "1/2/30";
     QTest::newRow("long time") << Form::LongTime << beginOfBackup << "10:30:00 AM";
+    QTest::newRow("clock hh:nn am/pm") << Form::HhNnLowerAmPm << QDateTime(kToday, QTime(14, 7, 30)) << "02:07 pm";
+    QTest::newRow("clock hh:nn a/p") << Form::HhNnLetter << QDateTime(kToday, QTime(14, 7)) << "02:07 p";
+    QTest::newRow("clock hh:nn a/p midnight") << Form::HhNnLetter << QDateTime(kToday, QTime(0, 5)) << "12:05 a";
+    QTest::newRow("clock h:nn a/p") << Form::HNnLetter << QDateTime(kToday, QTime(9, 5)) << "9:05 a";
+    QTest::newRow("clock readout") << Form::Readout << QDateTime(kToday, QTime(14, 7)) << "2:07  pm";
+    QTest::newRow("clock readout noon") << Form::Readout << QDateTime(kToday, QTime(12, 0)) << "12:00  pm";
     QTest::newRow("long time evening") << Form::LongTime << QDateTime(kToday, QTime(22, 5, 9)) << "10:05:09 PM";
 }
 
@@ -169,29 +179,43 @@ void TstTextForms::parseTime_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QTime>("expected");  // null: no time
+    QTest::addColumn<bool>("clockForms");  // read as the clock picker's texts
 
-    QTest::newRow("PM") << "09:05 PM" << QTime(21, 5);
-    QTest::newRow("lower-case pm") << "09:05 pm" << QTime(21, 5);
-    QTest::newRow("AM") << "10:30 AM" << QTime(10, 30);
-    QTest::newRow("midnight") << "12:00 AM" << QTime(0, 0);
-    QTest::newRow("noon") << "12:30 PM" << QTime(12, 30);
-    QTest::newRow("no blank") << "9:05PM" << QTime(21, 5);
-    QTest::newRow("with seconds") << "10:30:15 PM" << QTime(22, 30, 15);
-    QTest::newRow("24-hour") << "21:05" << QTime(21, 5);
-    QTest::newRow("hour 13 PM") << "13:00 PM" << QTime();
-    QTest::newRow("hour 24") << "24:00" << QTime();
-    QTest::newRow("minute 60") << "09:60 AM" << QTime();
-    QTest::newRow("mask empty") << "__:__ __" << QTime();
-    QTest::newRow("mask half filled") << "11:5_ AM" << QTime();
-    QTest::newRow("designator missing a letter") << "11:50 P_" << QTime();
-    QTest::newRow("empty") << "" << QTime();
+    QTest::newRow("PM") << "09:05 PM" << QTime(21, 5) << false;
+    QTest::newRow("lower-case pm") << "09:05 pm" << QTime(21, 5) << false;
+    QTest::newRow("AM") << "10:30 AM" << QTime(10, 30) << false;
+    QTest::newRow("midnight") << "12:00 AM" << QTime(0, 0) << false;
+    QTest::newRow("noon") << "12:30 PM" << QTime(12, 30) << false;
+    QTest::newRow("no blank") << "9:05PM" << QTime(21, 5) << false;
+    QTest::newRow("with seconds") << "10:30:15 PM" << QTime(22, 30, 15) << false;
+    QTest::newRow("24-hour") << "21:05" << QTime(21, 5) << false;
+    QTest::newRow("hour 13 PM") << "13:00 PM" << QTime() << false;
+    QTest::newRow("hour 24") << "24:00" << QTime() << false;
+    QTest::newRow("minute 60") << "09:60 AM" << QTime() << false;
+    QTest::newRow("mask empty") << "__:__ __" << QTime() << false;
+    QTest::newRow("mask half filled") << "11:5_ AM" << QTime() << false;
+    QTest::newRow("designator missing a letter") << "11:50 P_" << QTime() << false;
+    QTest::newRow("empty") << "" << QTime() << false;
+    QTest::newRow("typed: a single letter is no half") << "02:07 p" << QTime() << false;
+    QTest::newRow("clock: letter p") << "02:07 p" << QTime(14, 7) << true;
+    QTest::newRow("clock: letter a") << "02:07 a" << QTime(2, 7) << true;
+    QTest::newRow("clock: two blanks before am") << "2:07  am" << QTime(2, 7) << true;
+    QTest::newRow("clock: one blank before pm") << "10:30 pm" << QTime(22, 30) << true;
+    QTest::newRow("clock: hour 00 in the afternoon is noon") << "00:07 p" << QTime(12, 7) << true;
+    QTest::newRow("clock: hour 00 in the morning is midnight") << "00:07 a" << QTime(0, 7) << true;
+    QTest::newRow("clock: 12 a") << "12:45 a" << QTime(0, 45) << true;
+    QTest::newRow("clock: upper case") << "11:59 PM" << QTime(23, 59) << true;
+    QTest::newRow("clock: hour 13 p") << "13:00 p" << QTime() << true;
+    QTest::newRow("clock: other letter") << "02:07 x" << QTime() << true;
 }
 
 void TstTextForms::parseTime()
 {
     QFETCH(QString, text);
     QFETCH(QTime, expected);
-    const std::optional<QTime> parsed = tw::textforms::parseTime(text);
+    QFETCH(bool, clockForms);
+    const std::optional<QTime> parsed =
+        clockForms ? tw::textforms::parseClockTime(text) : tw::textforms::parseTime(text);
     QCOMPARE(parsed.has_value(), expected.isValid());
     if (parsed)
         QCOMPARE(*parsed, expected);
