@@ -41,12 +41,6 @@ private:
     QTimer wake_;
 };
 
-bool isReminder(const TableCursor& cursor) {
-    bool ok = false;
-    const int type = cursor.value(field::TYPE).toInt(&ok);
-    return ok && type == kReminderType;
-}
-
 int windowStateOf(const TableCursor& cursor) {
     if (cursor.value(field::WINDOWSTATE).isNull())
         return WindowNormal;

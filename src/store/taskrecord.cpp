@@ -221,4 +221,10 @@ bool flagField(const TableCursor& cursor, const QString& name) {
     return v.toLongLong() != 0;
 }
 
+bool isReminder(const TableCursor& cursor) {
+    bool ok = false;
+    const int type = cursor.value(field::TYPE).toInt(&ok);
+    return ok && type == kReminderType;
+}
+
 } // namespace tw

@@ -121,5 +121,7 @@ int integerField(const TableCursor& cursor, const QString& name);
 QString textField(const TableCursor& cursor, const QString& name);
 // A yes/no field: true for a non-zero number (or "true"/"yes" text).
 bool flagField(const TableCursor& cursor, const QString& name);
+// True when the current record is a reminder (TYPE 2); any other TYPE is a procedure.
+bool isReminder(const TableCursor& cursor);
 
 } // namespace tw

@@ -92,6 +92,7 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     ui->dblName->viewport()->installEventFilter(this);
     ui->dblName->installEventFilter(this);
     connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
+    connect(ui->dblName, &QListWidget::itemDoubleClicked, this, [this] { openProperties(false); });
 
     connect(timer1_, &Timer::timeout, this, [this] { scanLoop_->tick(); });
     connect(tmrWait_, &Timer::timeout, this, [this] { ++state_.WaitSeconds; });
@@ -305,6 +306,27 @@ void frmMain::deleteTask() {
         if (!state_.TaskListEmpty)
             ui->dblName->setEnabled(true);
     }
+}
+
+void frmMain::on_cmdProperties_clicked() { openProperties(true); }
+
+void frmMain::on_mnuProperties_triggered() { openProperties(true); }
+
+// Opens the properties dialog on the list's current task. While it is open the task cannot
+// be deleted from here.
+void frmMain::openProperties(bool wait) {
+    if (wait)
+        state_.waitForIdle();
+    state_.SelectedTaskName = currentListText();
+    ui::yield();
+    Form2& properties = windows_.get<Form2>();
+    properties.Move_Props();
+    ui->cmdDelete->setEnabled(false);
+    ui->mnuDelete->setEnabled(false);
+    properties.show();
+    properties.raise();
+    properties.activateWindow();
+    ui::yield();
 }
 
 void frmMain::on_cmdCalendar_clicked() { showSchedule(); }

@@ -94,6 +94,8 @@ private slots:
     void on_cmdAdd_clicked();
     void on_cmdDelete_clicked();
     void on_mnuDelete_triggered();
+    void on_cmdProperties_clicked();
+    void on_mnuProperties_triggered();
     void on_cmdCalendar_clicked();
     void on_mnuCalendar_triggered();
     void on_cmdClose_clicked();
@@ -107,6 +109,7 @@ private:
     void listButtonReleased(Qt::MouseButton button, const QPoint& globalPos);
     void deleteTask();
     void showSchedule();
+    void openProperties(bool wait);
     bool propertiesVisible() const;
 
     ProgramState& state_;

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include <utility>
 #include <limits>
 
 namespace tw::settings {
@@ -89,11 +90,19 @@ bool confirmOnClose(const QString& file)
     return isOne(readKey(file, "Confirm", "1"));
 }
 
-bool writeOptions(const QString& file, bool retroScan, bool advanceDate, qint32 intervalSeconds)
+QStringList writeOptions(const QString& file, const Options& options)
 {
-    return writeKey(file, "RetroScan", flagText(retroScan))
-        && writeKey(file, "AdvanceDate", flagText(advanceDate))
-        && writeKey(file, "Interval", QString::number(intervalSeconds));
+    const std::pair<const char*, QString> values[] = {
+        {"RetroScan", flagText(options.retroScan)},
+        {"AdvanceDate", flagText(options.advanceDate)},
+        {"Interval", QString::number(options.intervalSeconds)},
+        {"Sound", options.sound},
+    };
+    QStringList failed;
+    for (const auto& [key, value] : values)
+        if (!writeKey(file, key, value))
+            failed << QLatin1String(key);
+    return failed;
 }
 
 } // namespace tw::settings

@@ -2,6 +2,7 @@
 // The keys of Settings.ini (section "All Tasks"), their defaults and how their texts are read.
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 #include <stdexcept>
 
@@ -36,8 +37,16 @@ StartupSettings readStartupSettings(const QString& file);
 // Confirm (default "1"): ask before closing the main window when it is 1 after trimming.
 bool confirmOnClose(const QString& file);
 
-// Writes RetroScan and AdvanceDate ("1" or "0") and Interval (whole seconds), in this order,
-// stopping at the first write that fails. Returns false when a write failed.
-bool writeOptions(const QString& file, bool retroScan, bool advanceDate, qint32 intervalSeconds);
+// What the properties dialog's OK writes.
+struct Options {
+    bool retroScan = false;
+    bool advanceDate = false;
+    qint32 intervalSeconds = 30;
+    QString sound = QStringLiteral("None");  // a file name, or "None"
+};
+
+// Writes RetroScan and AdvanceDate ("1" or "0"), Interval (whole seconds) and Sound, in this
+// order. A write that fails does not stop the next one. Returns the keys whose write failed.
+QStringList writeOptions(const QString& file, const Options& options);
 
 } // namespace tw::settings

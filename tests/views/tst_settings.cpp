@@ -165,34 +165,38 @@ void TstSettings::oneAfterTrimming()
 
 void TstSettings::writtenOptionsReadBack()
 {
-    QVERIFY(settings::writeOptions(file_, true, false, 120));
-    QCOMPARE(test::fileContents(file_), QByteArray("[All tasks]\nRetroScan=1\nAdvanceDate=0\nInterval=120\n"));
+    QVERIFY(settings::writeOptions(file_, {true, false, 120, QStringLiteral("None")}).isEmpty());
+    QCOMPARE(test::fileContents(file_), QByteArray("[All tasks]\nRetroScan=1\nAdvanceDate=0\nInterval=120\nSound=None\n"));
     settings::StartupSettings s = settings::readStartupSettings(file_);
     QCOMPARE(s.retroScan, true);
     QCOMPARE(s.advanceDate, false);
     QCOMPARE(s.intervalSeconds, 120);
+    QCOMPARE(s.sound, QStringLiteral("None"));
 
-    QVERIFY(settings::writeOptions(file_, false, true, 0));
+    QVERIFY(settings::writeOptions(file_, {false, true, 0, QStringLiteral("/usr/share/sounds/a b.oga")}).isEmpty());
     s = settings::readStartupSettings(file_);
     QCOMPARE(s.retroScan, false);
     QCOMPARE(s.advanceDate, true);
     QCOMPARE(s.intervalSeconds, 0);
+    QCOMPARE(s.sound, QStringLiteral("/usr/share/sounds/a b.oga"));
 }
 
 void TstSettings::writeOptionsKeepsOtherKeysAndComments()
 {
     createFile("; edited by hand\n[All Tasks]\nMaintenance=0\nInterval=30\n# the bell\nSound=bell.wav\n");
-    QVERIFY(settings::writeOptions(file_, false, true, 45));
+    QVERIFY(settings::writeOptions(file_, {false, true, 45, QStringLiteral("gong.ogg")}).isEmpty());
     QCOMPARE(test::fileContents(file_), QByteArray("; edited by hand\n[All Tasks]\nMaintenance=0\nInterval=45\n# the bell\n"
-                                           "Sound=bell.wav\nRetroScan=0\nAdvanceDate=1\n"));
+                                           "Sound=gong.ogg\nRetroScan=0\nAdvanceDate=1\n"));
     QCOMPARE(settings::maintenanceRequested(file_), false);
-    QCOMPARE(settings::readStartupSettings(file_).sound, QStringLiteral("bell.wav"));
+    QCOMPARE(settings::readStartupSettings(file_).sound, QStringLiteral("gong.ogg"));
 }
 
 void TstSettings::writeOptionsReportsFailure()
 {
     QVERIFY(QDir().mkdir(file_));
-    QVERIFY(!settings::writeOptions(file_, true, true, 30));
+    // Every key is still attempted after a failure, and each failure is reported.
+    QCOMPARE(settings::writeOptions(file_, {true, true, 30, QStringLiteral("None")}),
+             (QStringList{"RetroScan", "AdvanceDate", "Interval", "Sound"}));
 }
 
 QTEST_GUILESS_MAIN(TstSettings)
