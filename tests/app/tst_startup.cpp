@@ -306,7 +306,7 @@ private slots:
         const mode_t previous = ::umask(0);
         const bool started = app.start();
         writeActivityLog(*app.state, LogEvent::Begin, QString(), "a");
-        const bool written = settings::writeOptions(app.state->settingsPath(), false, false, 30);
+        const bool written = settings::writeOptions(app.state->settingsPath(), {}).isEmpty();
         ::umask(previous);
         QVERIFY(started);
         QVERIFY(written);
