@@ -129,12 +129,13 @@ void TestProgramWindows::windowStates_data()
     QTest::addColumn<bool>("netWmPid");
     for (const bool pid : {true, false}) {
         const QString suffix = pid ? QString() : QStringLiteral(", no _NET_WM_PID");
-        const auto row = [&](const char* name) { return qPrintable(QLatin1String(name) + suffix); };
-        QTest::newRow(row("normal")) << true << int(tw::WindowNormal) << pid;
-        QTest::newRow(row("minimised")) << true << int(tw::WindowMinimised) << pid;
-        QTest::newRow(row("maximised")) << true << int(tw::WindowMaximised) << pid;
-        QTest::newRow(row("normal without window manager")) << false << int(tw::WindowNormal) << pid;
-        QTest::newRow(row("maximised without window manager"))
+        // The row's name lives until newRow() has copied it.
+        const auto row = [&](const char* name) { return (QLatin1String(name) + suffix).toUtf8(); };
+        QTest::newRow(row("normal").constData()) << true << int(tw::WindowNormal) << pid;
+        QTest::newRow(row("minimised").constData()) << true << int(tw::WindowMinimised) << pid;
+        QTest::newRow(row("maximised").constData()) << true << int(tw::WindowMaximised) << pid;
+        QTest::newRow(row("normal without window manager").constData()) << false << int(tw::WindowNormal) << pid;
+        QTest::newRow(row("maximised without window manager").constData())
             << false << int(tw::WindowMaximised) << pid;
     }
 }
