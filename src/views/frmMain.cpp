@@ -4,6 +4,7 @@
 
 #include "app/windowregistry.h"
 #include "editing/Form2.h"
+#include "editing/frmWizard.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
@@ -244,6 +245,26 @@ void frmMain::on_cmdAdd_clicked() {
     state_.waitForIdle();
     ui->mnuNew->popup(ui->cmdAdd->mapToGlobal(QPoint(ui->cmdAdd->width(), 0)));
     ui::yield();
+}
+
+// "&Procedure..." opens the new-task wizard modeless, or brings the open one forward.
+void frmMain::on_mnuNewTask_triggered() {
+    ui::setHourglass();
+    frmWizard& wizard = windows_.get<frmWizard>();
+    connect(&wizard, &frmWizard::taskAdded, this, &frmMain::wizardTaskAdded, Qt::UniqueConnection);
+    wizard.show();
+    wizard.raise();
+    wizard.activateWindow();
+    ui::yield();
+    ui::restorePointer();
+}
+
+// The wizard added a task: list it, lift the empty state of a list that had none, and scan.
+void frmMain::wizardTaskAdded() {
+    refreshList();
+    if (state_.TaskListEmpty)
+        liftEmptyList();
+    startScan();
 }
 
 void frmMain::on_cmdDelete_clicked() { deleteTask(); }

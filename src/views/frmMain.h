@@ -92,6 +92,8 @@ private slots:
     void on_mnuEndTask_triggered();
 
     void on_cmdAdd_clicked();
+    void on_mnuNewTask_triggered();
+    void wizardTaskAdded();
     void on_cmdDelete_clicked();
     void on_mnuDelete_triggered();
     void on_cmdProperties_clicked();
