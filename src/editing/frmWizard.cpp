@@ -6,6 +6,7 @@
 #include "editing/frequencygroup.h"
 #include "editing/frmMacro.h"
 #include "editing/frmMacroHelp.h"
+#include "editing/pickers.h"
 #include "editing/programbrowse.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -215,6 +216,14 @@ void frmWizard::on_cmdCancel_clicked() {
 void frmWizard::on_cmdBrowse_clicked() {
     ui->txtCommand->setText(browseForCommand(state_.dialogs(), this, QStringLiteral("Please Select a Program to Launch"),
                                              ui->txtCommand->text()));
+}
+
+void frmWizard::on_cmdDate_clicked() {
+    openPicker(Picker::frmCal, state_, this, [this](const QString& date) { ui->txtDate->setText(date); });
+}
+
+void frmWizard::on_cmdTime_clicked() {
+    openPicker(Picker::frmCalWiz, state_, this, [this](const QString& time) { ui->txtTime->setText(time); });
 }
 
 frmMacro& frmWizard::builder() {

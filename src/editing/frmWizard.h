@@ -49,6 +49,8 @@ private slots:
     void on_cmdFinish_clicked();
     void on_cmdCancel_clicked();
     void on_cmdBrowse_clicked();
+    void on_cmdDate_clicked();
+    void on_cmdTime_clicked();
     void on_cmdMacro_clicked();
     void on_cmdNoMacro_clicked();
     void on_cmdHelp_clicked();

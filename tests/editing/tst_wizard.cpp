@@ -6,6 +6,7 @@
 #include "editing/frmMacroHelp.h"
 #include "editing/frmWizard.h"
 #include "editing/macrostepeditor.h"
+#include "editing/pickers.h"
 #include "platform/ui.h"
 #include "store/taskrecord.h"
 #include "ui_frmMacro.h"
@@ -497,6 +498,36 @@ private slots:
         QTest::mouseClick(run.c().cmdBrowse, Qt::LeftButton);
         QCOMPARE(run.app.dialogs.openFileCaptions, QStringList{"Please Select a Program to Launch"});
         QCOMPARE(run.c().txtCommand->text(), QStringLiteral("/usr/bin/xclock"));
+    }
+
+    // Set Date and Set Time open the wizard's own pickers, which write into its boxes.
+    void pickersWriteIntoPageFour_data() {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("picker");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("date") << "cmdDate" << int(Picker::frmCal) << "txtDate" << "12/21/26";
+        QTest::newRow("time") << "cmdTime" << int(Picker::frmCalWiz) << "txtTime" << "10:30 AM";
+    }
+    void pickersWriteIntoPageFour() {
+        QFETCH(QString, button);
+        QFETCH(int, picker);
+        QFETCH(QString, box);
+        QFETCH(QString, written);
+        WizardRun run;
+        run.c().txtName->setText(QStringLiteral("n"));
+        run.next();
+        run.c().txtCommand->setText(QStringLiteral("/bin/true"));
+        run.next();
+        run.next();
+        auto* target = run.wizard->findChild<QLineEdit*>(box);
+        target->clear();
+        QTest::mouseClick(run.wizard->findChild<QPushButton*>(button), Qt::LeftButton);
+        QPointer<QDialog> dialog = openPickerWindow(static_cast<Picker>(picker));
+        QVERIFY(dialog);
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+        QCOMPARE(target->displayText(), written);
     }
 
     void everyMovesTheFocus() {
