@@ -416,6 +416,21 @@ private slots:
         QCOMPARE(owner.written, QStringList({written}));
     }
 
+    // The click that ends a press on the dial leaves no drag behind: a later press on the
+    // bar, dragged onto the dial, still changes nothing.
+    void clickOnDialLeavesNoDrag() {
+        AppFixture app;
+        Owner owner;
+        frmClock* clock = openClock(app, owner, QTime(14, 7));
+        ClockFace* face = clock->controls().picClock;
+        const QPoint centre(face->state().CenterX, face->state().CenterY);
+        pressMoveRelease(face, Qt::LeftButton, centre + QPoint(0, 30), centre + QPoint(0, 30));
+        QCOMPARE(face->state().Time, QStringLiteral("02:30 pm"));
+        QVERIFY(!face->state().Dragging);
+        pressMoveRelease(face, Qt::LeftButton, QPoint(face->width() / 2, 8), centre + QPoint(-30, 0));
+        QCOMPARE(face->state().Time, QStringLiteral("02:30 pm"));
+    }
+
     // After the hands and the "am"/"pm" buttons move, the face looks exactly as one freshly
     // drawn at the new time: no tip of an old hand, letter of an old readout or button frame
     // stays behind.
