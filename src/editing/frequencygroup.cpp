@@ -127,7 +127,7 @@ void FrequencyGroup::select(FreqOption option) {
 
 bool FrequencyGroup::isSelected(FreqOption option) const { return button(option)->isChecked(); }
 
-std::optional<FreqOption> FrequencyGroup::firstSelected(std::initializer_list<FreqOption> order) const {
+std::optional<FreqOption> FrequencyGroup::firstSelected(std::span<const FreqOption> order) const {
     for (FreqOption option : order)
         if (isSelected(option))
             return option;

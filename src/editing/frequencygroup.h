@@ -26,6 +26,7 @@
 #include <array>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 class QAbstractButton;
 class QButtonGroup;
@@ -91,7 +92,10 @@ public:
     bool isSelected(FreqOption option) const;
     // The first selected choice when tested in `order` (each window has its own order);
     // nothing when none of them is selected.
-    std::optional<FreqOption> firstSelected(std::initializer_list<FreqOption> order) const;
+    std::optional<FreqOption> firstSelected(std::span<const FreqOption> order) const;
+    std::optional<FreqOption> firstSelected(std::initializer_list<FreqOption> order) const {
+        return firstSelected(std::span<const FreqOption>(order.begin(), order.size()));
+    }
     // Its FREQ code; an empty text when none is selected.
     QString firstSelectedCode(std::initializer_list<FreqOption> order) const;
 

@@ -8,6 +8,7 @@
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/ui.h"
+#include "reminders/frmReminderSetup.h"
 #include "scheduler/manuallaunch.h"
 #include "scheduler/scanloop.h"
 #include "store/programstate.h"
@@ -375,6 +376,9 @@ void frmMain::showSchedule() {
 // The help document is shipped with the program (see paths::helpFolder()). A missing document
 // is not reported.
 void frmMain::on_mnuContents_triggered() { state_.help().showContents(state_.helpPath(), this); }
+
+// "&Reminder...": the reminder setup, modeless.
+void frmMain::on_mnuNewRemind_triggered() { windows_.get<frmReminderSetup>().open(); }
 
 void frmMain::on_mnuAbout_triggered() {
     frmAbout& about = windows_.get<frmAbout>();

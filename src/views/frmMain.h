@@ -102,6 +102,7 @@ private slots:
     void on_mnuCalendar_triggered();
     void on_cmdClose_clicked();
     void on_mnuContents_triggered();
+    void on_mnuNewRemind_triggered();
     void on_mnuAbout_triggered();
 
 private:
