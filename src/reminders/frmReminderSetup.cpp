@@ -3,7 +3,10 @@
 #include "ui_frmReminderSetup.h"
 
 #include "editing/frmFreq.h"
+#if __has_include("editing/pickers.h")
 #include "editing/pickers.h"
+#define TW_PICKERS 1
+#endif
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -46,6 +49,7 @@ frmReminderSetup::frmReminderSetup(ProgramState& state, WindowRegistry& windows)
     const QDateTime now = state_.clock().now();
     ui->txtNewDate->setText(textforms::dateMmDdYy(now.date()));
     ui->txtNewTime->setText(textforms::timeHhNnAmPm(now.time()));
+    ui->txtInterval->setInputMask(QString::fromLatin1(textforms::kCountMask));
     ui->txtInterval->setText(QStringLiteral("1"));  // shown "1__"
 }
 
@@ -77,13 +81,17 @@ void frmReminderSetup::on_Command1_clicked() { windows_.get<frmFreq>().open(); }
 
 void frmReminderSetup::on_cmdSetDate_clicked() {
     ui::setHourglass();
+#ifdef TW_PICKERS
     openPicker(Picker::frmCal4Rem, state_, this, [this](const QString& date) { ui->txtNewDate->setText(date); });
+#endif
     ui::restorePointer();
 }
 
 void frmReminderSetup::on_cmdSetTime_clicked() {
     ui::setHourglass();
+#ifdef TW_PICKERS
     openPicker(Picker::frmRemClock, state_, this, [this](const QString& time) { ui->txtNewTime->setText(time); });
+#endif
     ui::restorePointer();
 }
 
