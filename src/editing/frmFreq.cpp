@@ -21,7 +21,7 @@ frmFreq::frmFreq(ProgramState& state, WindowRegistry& windows)
 
 frmFreq::~frmFreq() = default;
 
-void frmFreq::open() {
+void frmFreq::showModeless() {
     show();
     if (centreOnShow_) {
         ui::centre(this);

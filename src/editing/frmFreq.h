@@ -28,7 +28,7 @@ public:
     Ui::frmFreq& controls() { return *ui; }
 
     // Shows the dialog (centred when it opens in its opening state) and brings it forward.
-    void open();
+    void showModeless();
     // The FREQ code of the first selected choice tested in `order`; empty when none is.
     QString firstSelectedCode(std::initializer_list<FreqOption> order) const;
     // The words the reminder setup shows for a choice ("Once", "Minutes", "Hourly", ...).

@@ -55,7 +55,7 @@ frmReminderSetup::frmReminderSetup(ProgramState& state, WindowRegistry& windows)
 
 frmReminderSetup::~frmReminderSetup() = default;
 
-void frmReminderSetup::open() {
+void frmReminderSetup::showModeless() {
     show();
     if (!centred_) {
         ui::centre(this);
@@ -77,7 +77,7 @@ void frmReminderSetup::reject() {
 
 void frmReminderSetup::on_cmdCancel_clicked() { reject(); }
 
-void frmReminderSetup::on_Command1_clicked() { windows_.get<frmFreq>().open(); }
+void frmReminderSetup::on_Command1_clicked() { windows_.get<frmFreq>().showModeless(); }
 
 void frmReminderSetup::on_cmdSetDate_clicked() {
     ui::setHourglass();

@@ -29,7 +29,7 @@ public:
     Ui::frmReminderSetup& controls() { return *ui; }
 
     // Shows the dialog modeless, centred when it first appears, and brings it forward.
-    void open();
+    void showModeless();
     // Shows the frequency chosen in the frequency dialog: its words and the interval text.
     void showFrequency(const QString& caption, const QString& interval);
 

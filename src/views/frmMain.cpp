@@ -378,7 +378,7 @@ void frmMain::showSchedule() {
 void frmMain::on_mnuContents_triggered() { state_.help().showContents(state_.helpPath(), this); }
 
 // "&Reminder...": the reminder setup, modeless.
-void frmMain::on_mnuNewRemind_triggered() { windows_.get<frmReminderSetup>().open(); }
+void frmMain::on_mnuNewRemind_triggered() { windows_.get<frmReminderSetup>().showModeless(); }
 
 void frmMain::on_mnuAbout_triggered() {
     frmAbout& about = windows_.get<frmAbout>();

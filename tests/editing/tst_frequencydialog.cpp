@@ -21,7 +21,7 @@ struct Opened {
     Opened() {
         if (!app.start())
             qFatal("start-up failed");
-        setup().open();
+        setup().showModeless();
         openFreq();
     }
     frmReminderSetup& setup() { return app.windows->get<frmReminderSetup>(); }

@@ -4,7 +4,9 @@
 
 #include "appfixture.h"
 #include "editing/frmFreq.h"
+#include "editing/pickers.h"
 #include "platform/database.h"
+#include "platform/ui.h"
 #include "reminders/frmReminderSetup.h"
 #include "store/taskrecord.h"
 #include "ui_frmFreq.h"
@@ -42,7 +44,7 @@ struct Setup {
         if (!app.start())
             qFatal("start-up failed");
         window = &app.windows->get<frmReminderSetup>();
-        window->open();
+        window->showModeless();
     }
     Ui::frmReminderSetup& c() { return window->controls(); }
 
@@ -94,6 +96,8 @@ private slots:
     void cancelWritesNothing_data();
     void cancelWritesNothing();
     void mainWindowOpensItModeless();
+    void pickersWriteIntoTheirBoxes_data();
+    void pickersWriteIntoTheirBoxes();
 };
 
 void TestReminderSetup::opensWithTodayNowOnceAndOne() {
@@ -370,7 +374,7 @@ void TestReminderSetup::nextReminderStartsAtOnceCaptionButKeepsConfirmedChoice()
     // A new setup dialog shows "Once", yet the frequency dialog kept its confirmed choice,
     // which is what a second save stores.
     s.window = &s.app.windows->get<frmReminderSetup>();
-    s.window->open();
+    s.window->showModeless();
     QCOMPARE(s.c().lblFreq->text(), QStringLiteral("Once"));
     QCOMPARE(s.c().txtInterval->displayText(), QStringLiteral("1__"));
     QTest::keyClicks(s.c().txtRegarding, QStringLiteral("Rent again"));
@@ -418,6 +422,34 @@ void TestReminderSetup::mainWindowOpensItModeless() {
     m.mnuNewRemind->trigger();
     QCOMPARE(app.windows->find<frmReminderSetup>(), setup);
     QCOMPARE(setup->controls().txtRegarding->text(), QStringLiteral("typed"));
+}
+
+void TestReminderSetup::pickersWriteIntoTheirBoxes_data() {
+    QTest::addColumn<bool>("date");  // the calendar, else the clock
+    QTest::addColumn<bool>("accept");
+    QTest::newRow("calendar OK") << true << true;
+    QTest::newRow("calendar Cancel") << true << false;
+    QTest::newRow("clock OK") << false << true;
+    QTest::newRow("clock Cancel") << false << false;
+}
+
+void TestReminderSetup::pickersWriteIntoTheirBoxes() {
+    QFETCH(bool, date);
+    QFETCH(bool, accept);
+    Setup s;
+    // The pickers open on today and now, which have moved on since the setup opened.
+    s.app.clock.set(QDateTime(QDate(2027, 3, 4), QTime(19, 5)));
+    QTest::mouseClick(date ? s.c().cmdSetDate : s.c().cmdSetTime, Qt::LeftButton);
+    QVERIFY(!ui::isHourglass());
+    QDialog* picker = openPickerWindow(date ? Picker::frmCal4Rem : Picker::frmRemClock);
+    QVERIFY(picker);
+    QVERIFY(picker->isVisible());
+    QCOMPARE(picker->windowTitle(), date ? QStringLiteral("Set Date") : QStringLiteral("Set Time"));
+    auto* button = picker->findChild<QPushButton*>(accept ? QStringLiteral("cmdOK") : QStringLiteral("cmdCancel"));
+    QVERIFY(button);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(s.c().txtNewDate->displayText(), date && accept ? QStringLiteral("03/04/27") : QStringLiteral("12/21/26"));
+    QCOMPARE(s.c().txtNewTime->displayText(), !date && accept ? QStringLiteral("07:05 PM") : QStringLiteral("10:30 AM"));
 }
 
 QTEST_MAIN(TestReminderSetup)
