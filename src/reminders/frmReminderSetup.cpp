@@ -3,10 +3,7 @@
 #include "ui_frmReminderSetup.h"
 
 #include "editing/frmFreq.h"
-#if __has_include("editing/pickers.h")
 #include "editing/pickers.h"
-#define TW_PICKERS 1
-#endif
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/errors.h"
@@ -81,17 +78,13 @@ void frmReminderSetup::on_Command1_clicked() { windows_.get<frmFreq>().showModel
 
 void frmReminderSetup::on_cmdSetDate_clicked() {
     ui::setHourglass();
-#ifdef TW_PICKERS
     openPicker(Picker::frmCal4Rem, state_, this, [this](const QString& date) { ui->txtNewDate->setText(date); });
-#endif
     ui::restorePointer();
 }
 
 void frmReminderSetup::on_cmdSetTime_clicked() {
     ui::setHourglass();
-#ifdef TW_PICKERS
     openPicker(Picker::frmRemClock, state_, this, [this](const QString& time) { ui->txtNewTime->setText(time); });
-#endif
     ui::restorePointer();
 }
 
