@@ -52,8 +52,6 @@ void useFont(QPainter& painter, const ClockFont& font) {
     painter.setPen(paletteColor(font.Color));
 }
 
-QString twoDigits(int number) { return QStringLiteral("%1").arg(number, 2, 10, QLatin1Char('0')); }
-
 } // namespace
 
 QColor paletteColor(int number) {
@@ -289,8 +287,7 @@ void ClockFace::ClockMouseDown(int x, int y) {
         if (pm >= 0) {
             s.Dragging = false;
             ClockDrawAmPm(pm);
-            setTime(textforms::timeHNnLetter(currentTime()).left(5) +
-                    (pm == 0 ? QStringLiteral(" am") : QStringLiteral(" pm")));
+            setTime(textforms::clockTimeWithHalf(currentTime(), pm == 1));
             return;
         }
     }
@@ -324,13 +321,11 @@ void ClockFace::ClockMouseDrag(int x, int y, int buttons) {
         int minute = roundHalfEven(fromTwelve / 6.0);
         if (minute == 60)
             minute = 0;
-        setTime(textforms::timeHhNnLetter(time).left(2) + QLatin1Char(':') + twoDigits(minute) + QLatin1Char(' ') +
-                textforms::halfOfDayLower(time));
+        setTime(textforms::clockTimeWithMinute(time, minute));
     } else {
         // The hour whose sector, from its mark clockwise to the next, holds the pointer; 0 is 12.
         const int hour = fromTwelve / 30;
-        setTime(twoDigits(hour) + QLatin1Char(':') + twoDigits(time.minute()) + QLatin1Char(' ') +
-                textforms::halfOfDayLetter(time));
+        setTime(textforms::clockTimeWithHour(time, hour));
     }
 }
 

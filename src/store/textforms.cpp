@@ -118,6 +118,27 @@ QString halfOfDayLetter(const QTime& time)
     return halfOfDayLower(time).left(1);
 }
 
+QString clockTimeWithHalf(const QTime& time, bool pm)
+{
+    return timeHNnLetter(time).left(5) + (pm ? QStringLiteral(" pm") : QStringLiteral(" am"));
+}
+
+QString clockTimeWithMinute(const QTime& time, int minute)
+{
+    return QStringLiteral("%1:%2 %3")
+        .arg(timeHhNnLetter(time).left(2))
+        .arg(minute, 2, 10, QLatin1Char('0'))
+        .arg(halfOfDayLower(time));
+}
+
+QString clockTimeWithHour(const QTime& time, int hour)
+{
+    return QStringLiteral("%1:%2 %3")
+        .arg(hour, 2, 10, QLatin1Char('0'))
+        .arg(time.minute(), 2, 10, QLatin1Char('0'))
+        .arg(halfOfDayLetter(time));
+}
+
 QString timeHhMmAmpm(const QTime& time)
 {
     return timeLocale().toString(time, QStringLiteral("hh:mm AP"));

@@ -21,6 +21,13 @@ QString timeReadout(const QTime& time);
 // The half of the day as "am"/"pm" and as the single letter "a"/"p".
 QString halfOfDayLower(const QTime& time);
 QString halfOfDayLetter(const QTime& time);
+// The clock picker's texts after a change of `time`, in the forms the picker keeps: the half
+// of the day chosen ("2:07  am", "10:30 pm": the first five characters of "h:nn a/p" and the
+// half), the minute changed ("02:30 pm"), the hour changed to 0-11 of the same half ("00:07 p",
+// where hour 00 reads back as 12).
+QString clockTimeWithHalf(const QTime& time, bool pm);
+QString clockTimeWithMinute(const QTime& time, int minute);
+QString clockTimeWithHour(const QTime& time, int hour);
 // "hh:mm AMPM" with the system's morning/afternoon designator: the due test's form.
 QString timeHhMmAmpm(const QTime& time);
 // "h:nn:ss AMPM", for example "9:05:07 AM": the "Last Scan" label.
