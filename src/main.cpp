@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "platform/paths.h"
+#include "platform/sound.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
 
@@ -89,7 +90,8 @@ int main(int argc, char* argv[]) {
     tw::SystemClock clock;
     std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
     tw::HelpWindow help;
-    tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help});
+    tw::QtSound sound;
+    tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
     tw::WindowRegistry windows(state);
 
     if (!tw::StartupSequence(state, windows).run())

@@ -77,8 +77,10 @@ void showPainted(QWidget* window) {
 }
 
 namespace {
+bool onTopRefused = false;
+
 bool setOnTop(QWidget* window, bool onTop) {
-    if (!window)
+    if (!window || onTopRefused)
         return false;
     const bool wasVisible = window->isVisible();
     const QPoint position = window->pos();
@@ -96,5 +98,7 @@ bool setOnTop(QWidget* window, bool onTop) {
 bool keepOnTop(QWidget* window) { return setOnTop(window, true); }
 
 bool resetOnTop(QWidget* window) { return setOnTop(window, false); }
+
+void setOnTopRefused(bool refused) { onTopRefused = refused; }
 
 } // namespace tw::ui

@@ -28,5 +28,8 @@ void showPainted(QWidget* window);
 // Return true on success.
 bool keepOnTop(QWidget* window);
 bool resetOnTop(QWidget* window);
+// For tests of a window system that refuses: while set, the two calls above change nothing
+// and report failure.
+void setOnTopRefused(bool refused);
 
 } // namespace tw::ui

@@ -2,21 +2,27 @@
 
 #include "ui_frmReminder.h"
 
+#include "editing/Form2.h"
 #include "platform/dialogs.h"
 #include "platform/ui.h"
+#include "reminders/frmSnooze.h"
 #include "store/programstate.h"
+#include "app/windowregistry.h"
 
-#include <QCloseEvent>
 
 namespace tw {
 
-frmReminder::frmReminder(ProgramState& state, WindowRegistry&) : state_(state), ui(std::make_unique<Ui::frmReminder>()) {
+frmReminder::frmReminder(ProgramState& state, WindowRegistry& windows)
+    : state_(state), windows_(windows), ui(std::make_unique<Ui::frmReminder>()) {
     ui->setupUi(this);
-    setWindowFlag(Qt::Window);
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
 }
 
-frmReminder::~frmReminder() = default;
+frmReminder::~frmReminder() {
+    if (isVisible())
+        state_.ReminderShowing = false;
+}
 
 void frmReminder::fill(const QString& subject, const QString& time, const QString& date, const QString& detail) {
     ui->lblSubject->setText(subject);
@@ -25,25 +31,58 @@ void frmReminder::fill(const QString& subject, const QString& time, const QStrin
     ui->txtDetail->setPlainText(detail);
 }
 
+void frmReminder::showReminder(const QString& subject, const QString& time, const QString& date,
+                               const QString& detail) {
+    // Filled first, so that the reminder is readable behind a message about its position.
+    fill(subject, time, date, detail);
+    show();
+}
+
+void frmReminder::topmostMessage(const char* text) {
+    state_.dialogs().messageBox(this, QString::fromLatin1(text), MbIconExclamation, QStringLiteral("Tickwell"));
+}
+
 void frmReminder::setVisible(bool visible) {
-    if (!visible || isVisible()) {
-        QWidget::setVisible(visible);
+    if (changingOnTop_ || (visible && isVisible())) {
+        QDialog::setVisible(visible);
+        return;
+    }
+    if (!visible) {
+        QDialog::setVisible(false);
+        state_.ReminderShowing = false;
         return;
     }
     state_.ReminderShowing = true;
     // Asked before the window is mapped, so that the window system maps it on top at once.
     const bool onTop = ui::keepOnTop(this);
-    QWidget::setVisible(true);
+    QDialog::setVisible(true);
     ui::centre(this);
+    ui->cmdOK->setFocus();
     if (!onTop)
-        state_.dialogs().messageBox(this, QString::fromLatin1(kTopmostFailedMessage), MbIconExclamation,
-                                    QStringLiteral("Tickwell"));
+        topmostMessage(kTopmostFailedMessage);
 }
 
-void frmReminder::closeEvent(QCloseEvent* event) {
-    QWidget::closeEvent(event);
-    if (event->isAccepted())
-        state_.ReminderShowing = false;
+void frmReminder::on_cmdOK_clicked() { accept(); }
+
+void frmReminder::on_cmdSnooze_clicked() {
+    changingOnTop_ = true;
+    const bool reset = ui::resetOnTop(this);
+    changingOnTop_ = false;
+    if (!reset)
+        topmostMessage(kTopmostResetFailedMessage);
+    state_.SelectedTaskName = ui->lblSubject->text();
+    frmSnooze& snooze = windows_.get<frmSnooze>();
+    snooze.show();
+    snooze.raise();
+    snooze.activateWindow();
+}
+
+void frmReminder::on_cmdReSchedule_clicked() {
+    state_.SelectedTaskName = ui->lblSubject->text();
+    Form2& properties = windows_.get<Form2>();
+    properties.Do_Resched();
+    properties.show();
+    accept();
 }
 
 } // namespace tw

@@ -141,4 +141,16 @@ void AdvanceNextOccurrence(TableCursor& cursor)
         cursor.setValue(QLatin1String(field::LASTRESULT), *occ.lastResult);
 }
 
+void advanceAndCommit(TableCursor& cursor)
+{
+    cursor.edit();
+    try {
+        AdvanceNextOccurrence(cursor);
+        cursor.update();
+    } catch (...) {
+        cursor.cancelUpdate();
+        throw;
+    }
+}
+
 } // namespace tw

@@ -42,4 +42,8 @@ bool isSpentOnceTask(const QString& freq, int lastResult);
 // record's fields are then unassigned, and the caller cancels the edit.
 void AdvanceNextOccurrence(TableCursor& cursor);
 
+// Edits the current record of `cursor`, applies AdvanceNextOccurrence and commits. On a
+// failure the edit is dropped, so the task keeps its old values, and the error propagates.
+void advanceAndCommit(TableCursor& cursor);
+
 } // namespace tw

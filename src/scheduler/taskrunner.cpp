@@ -13,6 +13,7 @@
 #include "views/frmMain.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTimer>
 
@@ -56,6 +57,26 @@ void returnTo(TableCursor& cursor, qint64 id) {
         if (cursor.currentId() == id)
             return;
     throw StoreError("The task that ran is no longer in the table");
+}
+
+// Plays the reminder sound of the settings once, unless it is "None". A sound that cannot be
+// played is noted in the activity log, once per file for the program's run.
+void playReminderSound(ProgramState& state) {
+    const QString setting = state.SoundFile.trimmed();
+    if (setting.isEmpty() || setting == QLatin1String(kNoSound))
+        return;
+    const QString path = QDir(state.folder()).absoluteFilePath(setting);
+    state.sound().playOnce(path, [&state, path](const QString& reason) {
+        if (state.soundFailuresNoted.contains(path))
+            return;
+        state.soundFailuresNoted.insert(path);
+        try {
+            writeLogNote(state, QStringLiteral("Sound not played: ") + path + QStringLiteral(" (") + reason +
+                                         QStringLiteral(")"));
+        } catch (const LogWriteError&) {
+            // The reminder is on screen; a log that cannot be written has nowhere else to go.
+        }
+    });
 }
 
 } // namespace
@@ -256,9 +277,9 @@ void TaskRunner::showReminder(TableCursor& cursor) {
     const QString time = storedTimeText(cursor.value(field::NEXTTIME));
     const QString date = storedDateText(cursor.value(field::NEXTDATE));
     const QString detail = textField(cursor, field::DETAIL);
-    frmReminder& reminder = windows_.get<frmReminder>();
-    reminder.show();
-    reminder.fill(subject, time, date, detail);
+    // The sound starts first: a message about the window's position must not hold it back.
+    playReminderSound(state_);
+    windows_.get<frmReminder>().showReminder(subject, time, date, detail);
     ui::yield();
 }
 
@@ -275,14 +296,7 @@ void TaskRunner::advance(TableCursor& cursor) {
     const QString freq = textField(cursor, field::FREQ);
     if (!isFrequencyCode(freq))
         return;
-    cursor.edit();
-    try {
-        AdvanceNextOccurrence(cursor);
-        cursor.update();
-    } catch (...) {
-        cursor.cancelUpdate();
-        throw;
-    }
+    advanceAndCommit(cursor);
 
     properties = windows_.find<Form2>();
     if (freq == QLatin1String(freq::Once) || !properties)

@@ -7,12 +7,17 @@
 #include "platform/dialogs.h"
 #include "platform/help.h"
 #include "platform/programs.h"
+#include "platform/sound.h"
 #include "store/instancelock.h"
 
+#include <QSet>
 #include <QString>
 #include <memory>
 
 namespace tw {
+
+// The SoundFile value (trimmed) that means no reminder sound.
+inline constexpr const char* kNoSound = "None";
 
 // The platform services the windows use; tests swap in doubles.
 struct Seams {
@@ -20,6 +25,7 @@ struct Seams {
     Clock* clock = nullptr;
     Programs* programs = nullptr;
     Help* help = nullptr;
+    Sound* sound = nullptr;
 };
 
 class ProgramState {
@@ -40,6 +46,7 @@ public:
     Clock& clock() const { return *seams_.clock; }
     Programs& programs() const { return *seams_.programs; }
     Help& help() const { return *seams_.help; }
+    Sound& sound() const { return *seams_.sound; }
 
     // The waiting step: up to 10000 times, stop when neither RecordBusy nor ScanInProgress is
     // set, otherwise yield once; then clear both.
@@ -77,6 +84,9 @@ public:
 
     // The task the properties dialog is to open.
     QString SelectedTaskName;
+
+    // Sound files that could not be played, each noted in the activity log once.
+    QSet<QString> soundFailuresNoted;
 
     // Held from start-up to the end: one Tickwell per folder.
     InstanceLock instanceLock;

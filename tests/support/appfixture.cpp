@@ -8,7 +8,7 @@ namespace tw::test {
 AppFixture::AppFixture(bool withDatabase)
     : folder(withDatabase),
       clock(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 5))),
-      state(std::make_unique<ProgramState>(folder.path(), Seams{&dialogs, &clock, &programs, &help})),
+      state(std::make_unique<ProgramState>(folder.path(), Seams{&dialogs, &clock, &programs, &help, &sound})),
       windows(std::make_unique<WindowRegistry>(*state)) {
     // Tests put the help document they need into the temporary folder.
     state->setHelpFolder(folder.path());

@@ -6,6 +6,7 @@
 #include "platform/helpwindow.h"
 #include "recordingdialogs.h"
 #include "recordingprograms.h"
+#include "recordingsound.h"
 #include "store/programstate.h"
 #include "taskfixture.h"
 
@@ -32,6 +33,7 @@ public:
     SettableClock clock;
     RecordingPrograms programs;
     HelpWindow help;
+    RecordingSound sound;
     std::unique_ptr<ProgramState> state;
     std::unique_ptr<WindowRegistry> windows;
 };

@@ -65,4 +65,14 @@ TaskRecord procedure(const QString& name, const QString& freqCode, int interval)
     return r;
 }
 
+TaskRecord reminder(const QString& name, const QString& freqCode, const QDate& date, const QTime& time, int lastResult) {
+    TaskRecord r = procedure(name, freqCode, 1);
+    r.TYPE = kReminderType;
+    r.CMDLINE = QStringLiteral("N/A");
+    r.NEXTDATE = date;
+    r.NEXTTIME = time;
+    r.LASTRESULT = lastResult;
+    return r;
+}
+
 } // namespace tw::test

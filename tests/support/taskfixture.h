@@ -34,5 +34,8 @@ private:
 
 // A procedure record with sensible fields.
 TaskRecord procedure(const QString& name, const QString& freqCode = QStringLiteral("DA"), int interval = 1);
+// A reminder record (TYPE 2, CMDLINE "N/A") due at `date` and `time`.
+TaskRecord reminder(const QString& name, const QString& freqCode, const QDate& date, const QTime& time,
+                    int lastResult = kResultPending);
 
 } // namespace tw::test
