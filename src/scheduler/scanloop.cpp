@@ -128,7 +128,7 @@ void ScanLoop::listMissedTasks() {
             continue;
         found = true;
         notify.addRow(textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
-                      textforms::longTime(timeField(cursor, field::NEXTTIME)));
+                      textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId());
         state_.ScanInProgress = false;
         state_.NotifyPending = true;
     }

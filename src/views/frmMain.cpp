@@ -9,7 +9,9 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "reminders/frmReminderSetup.h"
+#include "scheduler/frmNotify.h"
 #include "scheduler/manuallaunch.h"
+#include "scheduler/nextoccurrence.h"
 #include "scheduler/scanloop.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
@@ -23,6 +25,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +43,9 @@ constexpr const char* kCloseQuestion =
 constexpr const char* kCloseTitle = "Close Tickwell ?";
 constexpr int kActivationRetryMs = 200;
 constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
+constexpr const char* kAdvanceFailed =
+    "Tickwell encountered an error while attempting to advance the date of this task.  It is recommended that you "
+    "close and restart Tickwell.";
 
 // Names are compared without surrounding blanks and without regard to case.
 bool sameTaskName(const QString& a, const QString& b) {
@@ -482,6 +488,52 @@ void frmMain::launchNow() {
     manualLaunch_->run();
     state_.RecordBusy = false;
     state_.ScanInProgress = false;
+}
+
+void frmMain::AutoAdvance() {
+    if (!propertiesVisible())
+        windows_.get<Form2>().InitDB();
+    timer1_->setEnabled(false);
+    QPointer<frmNotify> notify = windows_.find<frmNotify>();
+    try {
+        for (int i = 0; notify && i < notify->rowCount(); ++i) {
+            const QString name = notify->taskName(i);
+            const qint64 id = notify->taskId(i);
+            ui->dblName->setEnabled(false);
+            ui::yield();
+            if (!notify || i >= notify->rowCount())
+                break;  // the window was closed meanwhile
+            state_.ensureOpen(state_.ListCursor);
+            TableCursor& cursor = *state_.ListCursor;
+            // The row's own record, once; one deleted or renamed meanwhile is skipped.
+            cursor.refresh();
+            while (!cursor.eof() && cursor.currentId() != id)
+                cursor.moveNext();
+            if (!cursor.eof() && textField(cursor, field::TASKNAME) == name) {
+                const QString freq = textField(cursor, field::FREQ);
+                if (freq == QLatin1String(freq::Once) || !isFrequencyCode(freq))
+                    continue;  // left as it stands, and so are its row's texts
+                advanceAndCommit(cursor);
+                const QDate date = dateField(cursor, field::NEXTDATE);
+                const QTime time = timeField(cursor, field::NEXTTIME);
+                notify->setRowDate(i, storedDateText(cursor.value(field::NEXTDATE)));
+                if (freq == QLatin1String(freq::Minutes) || freq == QLatin1String(freq::Hourly))
+                    notify->setRowTime(i, textforms::timeHhNnAmPm(time));
+                if (propertiesVisible())
+                    windows_.get<Form2>().showNextLaunch(name, date, time);
+            }
+        }
+    } catch (const std::exception&) {
+        // The scan and the list go on: the tasks advanced so far keep their new values.
+        timer1_->setEnabled(true);
+        ui->dblName->setEnabled(true);
+        state_.dialogs().messageBox(this, QString::fromLatin1(kAdvanceFailed), MbOk);
+        return;
+    }
+    timer1_->setEnabled(true);
+    if (state_.ListCursor)
+        state_.ListCursor->close();
+    ui->dblName->setEnabled(true);
 }
 
 void frmMain::on_cmdLaunch_clicked() { launchNow(); }

@@ -60,6 +60,13 @@ public:
     // The text of the list's current item, empty when there is none.
     QString currentListText() const;
 
+    // Advances every task listed in the missed-task window by one step of its frequency
+    // (once-only tasks and unknown codes are left alone, names no longer in the table are
+    // skipped) and shows the new dates and times in the window's rows and, when it stands on
+    // the task, in the properties dialog. The scan timer is held meanwhile. An error ends it
+    // with a message; the tasks advanced before keep their new values.
+    void AutoAdvance();
+
     // Re-reads ListCursor from its first record and lists every TASKNAME in table order. The
     // current item is kept when the same name still stands in its row.
     void refreshList();

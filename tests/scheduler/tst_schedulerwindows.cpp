@@ -112,8 +112,8 @@ void TestSchedulerWindows::notifyRowsStayAligned() {
     frmNotify& n = f.windows->get<frmNotify>();
     QCOMPARE(n.windowTitle(), QStringLiteral("Incomplete Scheduled Tasks"));
     QVERIFY(!n.controls().chkRetro->isChecked());
-    n.addRow("A", "12/20/26", "10:00:00 AM");
-    n.addRow("B", "12/19/26", "9:00:00 AM");
+    n.addRow("A", "12/20/26", "10:00:00 AM", 1);
+    n.addRow("B", "12/19/26", "9:00:00 AM", 2);
     QCOMPARE(n.controls().lstDate->item(1)->text(), QStringLiteral("12/19/26"));
     QCOMPARE(n.controls().lstTime->item(1)->text(), QStringLiteral("9:00:00 AM"));
     n.clearRows();
