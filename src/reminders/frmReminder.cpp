@@ -17,6 +17,7 @@ frmReminder::frmReminder(ProgramState& state, WindowRegistry& windows)
     ui->setupUi(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
+    setFixedSize(size());
 }
 
 frmReminder::~frmReminder() {

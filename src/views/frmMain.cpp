@@ -491,11 +491,11 @@ void frmMain::launchNow() {
 }
 
 void frmMain::AutoAdvance() {
-    if (!propertiesVisible())
-        windows_.get<Form2>().InitDB();
-    timer1_->setEnabled(false);
     QPointer<frmNotify> notify = windows_.find<frmNotify>();
     try {
+        if (!propertiesVisible())
+            windows_.get<Form2>().InitDB();
+        timer1_->setEnabled(false);
         for (int i = 0; notify && i < notify->rowCount(); ++i) {
             const QString name = notify->taskName(i);
             const qint64 id = notify->taskId(i);

@@ -1,6 +1,7 @@
-// The real program under a window manager: a reminder due in the current minute appears above
-// the other windows and stays there when another window is activated; it is answered with the
-// keyboard alone, snoozed by 5 minutes, and its record holds the snoozed time.
+// The real program under a window manager, used with the keyboard alone: New, Reminder, a
+// subject and OK schedule a reminder for the current minute; it appears above the other
+// windows and stays there when another window is activated, is snoozed by 5 minutes, and its
+// record holds the snoozed time.
 
 #include "taskfixture.h"
 #include "xserver.h"
@@ -73,13 +74,6 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
     TaskFolder folder;
     folder.writeSettings({"Maintenance=0", "Interval=1", "RetroScan=0", "Confirm=0", "Sound=None"});
 
-    // Far enough from the end of a minute that the scan meets the reminder within it.
-    if (QTime::currentTime().second() >= 40)
-        QThread::sleep(static_cast<unsigned long>(61 - QTime::currentTime().second()));
-    const QDateTime due = QDateTime::currentDateTime();
-    folder.add(reminder(QStringLiteral("E2E dentist"), QStringLiteral("ON"), due.date(),
-                        QTime(due.time().hour(), due.time().minute())));
-
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("DISPLAY"), x.display());
     // Another program's window, to stay above.
@@ -106,6 +100,27 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
         program.kill();
         program.waitForFinished(10000);
     });
+
+    QVERIFY2(waitUntil([] { return windowsTitled(QStringLiteral("Tickwell")).size() == 1; }, 30000),
+             "the main window did not appear");
+    const QString mainId = windowsTitled(QStringLiteral("Tickwell")).first();
+    QVERIFY(waitUntil([&] { return activeWindow() == mainId; }, 10000));
+
+    // Far enough from the end of a minute that the scan meets the reminder within it.
+    if (QTime::currentTime().second() >= 40)
+        QThread::sleep(static_cast<unsigned long>(61 - QTime::currentTime().second()));
+    const QDateTime due = QDateTime::currentDateTime();
+    // New..., Reminder...; the setup opens on today and now with the focus on the subject.
+    key(QStringLiteral("alt+n"));
+    QThread::msleep(500);
+    key(QStringLiteral("r"));
+    QVERIFY2(waitUntil([] { return windowsTitled(QStringLiteral("Schedule a Reminder Message")).size() == 1; }, 10000),
+             "the reminder setup did not open");
+    const QString setupId = windowsTitled(QStringLiteral("Schedule a Reminder Message")).first();
+    QVERIFY(waitUntil([&] { return activeWindow() == setupId; }, 5000));
+    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+                                    QStringLiteral("E2E dentist")});
+    key(QStringLiteral("Return"));
 
     QVERIFY2(waitUntil([] { return windowsTitled(QStringLiteral("Reminder Message")).size() == 1; }, 30000),
              "the reminder did not appear");
@@ -144,6 +159,9 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
     auto db = Database::open(folder.databasePath());
     auto cursor = db->openTable(QString::fromLatin1(kTasksTable));
     const TaskRecord snoozed = readTaskRecord(*cursor);
+    QCOMPARE(snoozed.TASKNAME, QStringLiteral("E2E dentist"));
+    QCOMPARE(snoozed.TYPE.toInt(), 2);
+    QCOMPARE(snoozed.FREQ, QStringLiteral("ON"));
     const auto inFive = [](const QTime& t) { return QTime(t.hour(), t.minute()).addSecs(300); };
     QVERIFY2(snoozed.NEXTTIME == inFive(before) || snoozed.NEXTTIME == inFive(after),
              qPrintable(snoozed.NEXTTIME.toString()));
