@@ -1,6 +1,8 @@
 // The real program on an X server of its own: a procedure due in the current minute is
 // started by the scan, both log lines are written and the task moves on to its next date.
 
+#include "filecontents.h"
+#include "runningprogram.h"
 #include "taskfixture.h"
 #include "xserver.h"
 
@@ -8,7 +10,6 @@
 #include "store/taskrecord.h"
 
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
@@ -18,26 +19,6 @@
 
 using namespace tw;
 using namespace tw::test;
-
-namespace {
-
-bool waitUntil(const std::function<bool()>& condition, int timeoutMs) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return condition();
-        QThread::msleep(50);
-    }
-    return true;
-}
-
-QByteArray contents(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-} // namespace
 
 class TestScheduledRun : public QObject {
     Q_OBJECT
@@ -62,26 +43,18 @@ void TestScheduledRun::scanRunsADueProcedure() {
     folder.add(task);
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("TICKWELL_HOME"), folder.path());
-    env.insert(QStringLiteral("DISPLAY"), x.display());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
-    program.setProcessEnvironment(env);
-    program.setProcessChannelMode(QProcess::ForwardedChannels);
-    program.start(QStringLiteral(TICKWELL_BINARY), QStringList());
-    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    QVERIFY2(startProgram(program, folder.path(), x.display()), qPrintable(program.errorString()));
     const auto stop = qScopeGuard([&] {
         program.kill();
         program.waitForFinished(10000);
     });
 
-    QVERIFY2(waitUntil([&] { return contents(recorded) == "hello\ntwo words\n"; }, 30000), contents(recorded).constData());
+    QVERIFY2(waitUntil([&] { return fileContents(recorded) == "hello\ntwo words\n"; }, 30000), fileContents(recorded).constData());
 
     const QString log = folder.file("TickLog.log");
-    QVERIFY(waitUntil([&] { return contents(log).count("\r\n") >= 2; }, 15000));
-    const QList<QByteArray> lines = contents(log).split('\n');
-    QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), contents(log).constData());
+    QVERIFY(waitUntil([&] { return fileContents(log).count("\r\n") >= 2; }, 15000));
+    const QList<QByteArray> lines = fileContents(log).split('\n');
+    QVERIFY2(lines.size() == 3 && lines[2].isEmpty(), fileContents(log).constData());
     QVERIFY2(lines[0].startsWith("Begin Task: E2E run at ") && lines[0].endsWith("\r"), lines[0].constData());
     QVERIFY2(lines[1].startsWith("End Task:   E2E run at ") && lines[1].endsWith("\r"), lines[1].constData());
 

@@ -6,6 +6,7 @@
 #include "platform/programs.h"
 #include "platform/x11/windows.h"
 #include "platform/x11/xconnection.h"
+#include "waituntil.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -47,19 +48,6 @@ inline QString layoutCorpus()
         text += QChar(c);
     text += QString::fromUtf8("éèàßøäöüÄÖÜ€α ´¨ ^a `e ~n ΩЖ");
     return text;
-}
-
-// Polls `condition` every 10 ms for up to `timeoutMs`; returns its last value.
-inline bool waitUntil(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return condition();
-        QThread::msleep(10);
-    }
-    return true;
 }
 
 inline QByteArray readFile(const QString& path)
