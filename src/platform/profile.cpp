@@ -50,7 +50,12 @@ std::optional<QList<Line>> load(const QString& file)
         const qsizetype feed = bytes.indexOf('\n', from);
         Line line;
         if (feed < 0) {
+            // An unterminated last line ending in CR holds the first half of a CR LF.
             line.body = bytes.mid(from);
+            if (line.body.endsWith('\r')) {
+                line.body.chop(1);
+                line.end = QByteArray("\r");
+            }
             from = bytes.size();
         } else {
             const bool crlf = feed > from && bytes.at(feed - 1) == '\r';
@@ -75,24 +80,31 @@ bool save(const QString& file, const QList<Line>& lines)
     return files::writeAtomically(file, bytes);
 }
 
+// True for a whole line break; an unterminated last line has none, or only the CR of one.
+bool isLineBreak(const QByteArray& end)
+{
+    return end == "\n" || end == "\r\n";
+}
+
 // The line break for a line the writer adds after line `after` (-1: at the start): that
 // line's own, else the first one the file uses, else "\n".
 QByteArray lineEndFor(const QList<Line>& lines, qsizetype after)
 {
-    if (after >= 0 && !lines.at(after).end.isEmpty())
+    if (after >= 0 && isLineBreak(lines.at(after).end))
         return lines.at(after).end;
     for (const Line& line : lines)
-        if (!line.end.isEmpty())
+        if (isLineBreak(line.end))
             return line.end;
     return QByteArray("\n");
 }
 
-// Inserts a new line with `text` after line `after`, ending an unterminated line before it.
+// Inserts a new line with `text` after line `after`, ending an unterminated line before it
+// (a lone CR there becomes a CR LF).
 void insertLine(QList<Line>& lines, qsizetype after, const QString& text)
 {
     const QByteArray end = lineEndFor(lines, after);
-    if (after >= 0 && lines[after].end.isEmpty())
-        lines[after].end = end;
+    if (after >= 0 && !isLineBreak(lines[after].end))
+        lines[after].end = lines[after].end == "\r" ? QByteArray("\r\n") : end;
     lines.insert(after + 1, Line{text.toUtf8(), end, text});
 }
 

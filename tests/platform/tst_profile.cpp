@@ -158,6 +158,9 @@ void TstProfile::write_data()
     QTest::newRow("unterminated last line ended")
         << QByteArray("[All Tasks]\r\nSound=x") << "Interval" << "10"
         << QByteArray("[All Tasks]\r\nSound=x\r\nInterval=10\r\n");
+    QTest::newRow("unterminated last line ending in CR completed")
+        << QByteArray("[All Tasks]\nSound=x\r") << "Interval" << "10"
+        << QByteArray("[All Tasks]\nSound=x\r\nInterval=10\n");
     QTest::newRow("empty value") << QByteArray("[All Tasks]\nInterval=5\n") << "Interval" << ""
                                  << QByteArray("[All Tasks]\nInterval=\n");
 }
