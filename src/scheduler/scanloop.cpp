@@ -6,6 +6,7 @@
 #include "scheduler/frmNotify.h"
 #include "scheduler/nextoccurrence.h"
 #include "scheduler/runerror.h"
+#include "scheduler/scanrhythm.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
@@ -35,6 +36,19 @@ int lastResultOf(const TableCursor& cursor) {
     bool ok = false;
     const int result = v.toInt(&ok);
     return ok ? result : kResultPending;
+}
+
+} // namespace
+
+namespace {
+
+// isDue for the record a run has just left; a record deleted meanwhile is no longer due.
+bool stillDue(const TableCursor& cursor, const QDateTime& now) {
+    try {
+        return isDue(cursor, now);
+    } catch (const StoreError&) {
+        return false;
+    }
 }
 
 } // namespace
@@ -81,18 +95,24 @@ void ScanLoop::tick() {
         state_.ensureOpen(state_.ScanCursor);
         TableCursor& cursor = *state_.ScanCursor;
         const QDateTime now = state_.clock().now();
+        bool followUp = false;
         // One task per tick: the first due one in table order.
         for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
             if (!isDue(cursor, now))
                 continue;
             taskName = textField(cursor, field::TASKNAME);
             runDueTask(main, cursor);
+            // Others may be due in the same minute: the next tick comes soon. A task that is
+            // still due (its code is unknown, so it did not move on) does not hurry the scan.
+            followUp = !stillDue(cursor, now);
             break;
         }
 
         ui::restorePointer();
         main.setTaskListEnabled(true);
         main.Timer1().setInterval(state_.ScanIntervalMs);
+        if (followUp)
+            main.Timer1().shortenCountdown(kFollowUpTickMs);
 
         if (!state_.NotifyPending && !state_.PropertiesOpen && !state_.ReminderShowing && state_.RetroScanEnabled)
             listMissedTasks();

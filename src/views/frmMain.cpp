@@ -102,6 +102,9 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
     connect(ui->dblName, &QListWidget::itemDoubleClicked, this, [this] { openProperties(false); });
 
+    // The scan keeps step with the wall clock (see ScanRhythm).
+    timer1_->followClock(state_.clock(),
+                         [this](const QDateTime& now, int intervalMs) { return scanRhythm_.nextTick(now, intervalMs); });
     connect(timer1_, &Timer::timeout, this, [this] { scanLoop_->tick(); });
     connect(tmrWait_, &Timer::timeout, this, [this] { ++state_.WaitSeconds; });
 }
@@ -318,8 +321,11 @@ void frmMain::deleteTask() {
             showEmptyList();
         state_.RecordBusy = false;
         ui::restorePointer();
-        if (!state_.TaskListEmpty)
+        if (!state_.TaskListEmpty) {
             ui->dblName->setEnabled(true);
+            // The other tasks keep their schedule.
+            timer1_->setEnabled(true);
+        }
     } catch (const std::exception&) {
         setSelectionCommandsEnabled(false);
         try {
@@ -331,8 +337,10 @@ void frmMain::deleteTask() {
         state_.RecordBusy = false;
         ui::restorePointer();
         state_.dialogs().messageBox(this, QString::fromLatin1(kDeleteFailed), MbOk, QString::fromLatin1(kDeleteFailedTitle));
-        if (!state_.TaskListEmpty)
+        if (!state_.TaskListEmpty) {
             ui->dblName->setEnabled(true);
+            timer1_->setEnabled(true);
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // The main window: the task list, the commands and menus, and the two timers of the scheduler.
 
 #include "platform/timer.h"
+#include "scheduler/scanrhythm.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -127,6 +128,7 @@ private:
     std::unique_ptr<Ui::frmMain> ui;
     Timer* timer1_;
     Timer* tmrWait_;
+    ScanRhythm scanRhythm_;
     QSize fixedSize_;
     QString selectedName_;
     std::function<void()> endProgram_;

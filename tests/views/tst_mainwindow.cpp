@@ -202,14 +202,11 @@ private slots:
         QCOMPARE(s.app.folder.names(), remaining);
         QCOMPARE(s.listed(), remaining);
         QCOMPARE(taskCommands(s.c()), kAllOff);
-        QVERIFY(!s.main().Timer1().isRunning());
+        // The scan goes on for the other tasks.
+        QVERIFY(s.main().Timer1().isRunning());
         QVERIFY(s.c().dblName->isEnabled());
         QVERIFY(!s.app.state->RecordBusy);
         QVERIFY(!s.app.state->TaskListEmpty);
-
-        // The scan stays stopped until the next selection.
-        s.click(0);
-        QVERIFY(s.main().Timer1().isRunning());
     }
 
     void answeringNoDeletesNothing() {
