@@ -12,6 +12,7 @@ packages=(
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   poppler-utils fonts-dejavu-core
   dpkg-dev file desktop-file-utils appstream
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()
