@@ -4,7 +4,9 @@
 
 #include "app/windowregistry.h"
 #include "editing/frequencygroup.h"
+#include "editing/frmMacroHelp.h"
 #include "editing/macrostepeditor.h"
+#include "editing/pickers.h"
 #include "editing/programbrowse.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
@@ -484,19 +486,19 @@ void Form2::on_cmdSound_clicked() {
 
 void Form2::on_Command2_clicked() { ui->txtDetail->clear(); }
 
-void Form2::on_cmdNewDate_clicked() {
+void Form2::on_cmdNewDate_clicked() { openNextLaunchPicker(Picker::frmCal4Prop, ui->txtNewDate); }
+
+void Form2::on_cmdNewTime_clicked() { openNextLaunchPicker(Picker::Form3, ui->txtNewTime); }
+
+// The picker writes its "mm/dd/yy" or "hh:nn AM/PM" text into `box`.
+void Form2::openNextLaunchPicker(Picker picker, QLineEdit* box) {
     ui::setHourglass();
     NextLaunchTouched = true;
+    openPicker(picker, state_, this, [box](const QString& text) { box->setText(text); });
     ui::restorePointer();
 }
 
-void Form2::on_cmdNewTime_clicked() {
-    ui::setHourglass();
-    NextLaunchTouched = true;
-    ui::restorePointer();
-}
-
-void Form2::on_cmdHelp_clicked() {}
+void Form2::on_cmdHelp_clicked() { frmMacroHelp::open(windows_); }
 
 void Form2::on_txtNewDate_textEdited(const QString&) { NextLaunchTouched = true; }
 

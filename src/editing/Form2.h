@@ -10,6 +10,7 @@
 
 namespace Ui { class Form2; }
 class QDate;
+class QLineEdit;
 class QTime;
 
 namespace tw {
@@ -18,6 +19,7 @@ class ProgramState;
 class WindowRegistry;
 class FrequencyGroup;
 class MacroStepEditor;
+enum class Picker;
 
 class Form2 : public QDialog {
     Q_OBJECT
@@ -88,6 +90,7 @@ private:
     void showTaskCaption();
     void setCommandButtonsEnabled(bool enabled);
     bool saveFailed() const { return SaveNameFailed || SaveDateFailed || saveOtherFailed_; }
+    void openNextLaunchPicker(Picker picker, QLineEdit* box);
     void moveOneRecord(Direction direction);
     void moveAndLoad(Direction direction);
     void writeOptions();

@@ -4,6 +4,8 @@
 
 #include "appfixture.h"
 #include "editing/Form2.h"
+#include "editing/frmMacroHelp.h"
+#include "editing/pickers.h"
 #include "filecontents.h"
 #include "platform/database.h"
 #include "store/taskrecord.h"
@@ -126,6 +128,9 @@ private slots:
     void okWritesTheOptions();
     void failedSettingsWriteStillCloses();
     void browseButtons();
+    void pickersWriteTheNextLaunch_data();
+    void pickersWriteTheNextLaunch();
+    void helpOpensTheKeySyntax();
     void mainWindowOpensTheDialog_data();
     void mainWindowOpensTheDialog();
 };
@@ -682,6 +687,52 @@ void TstForm2::browseButtons() {
     d.click(c.cmdSound);
     QCOMPARE(c.txtSound->text(), QStringLiteral("/snd/ding.ogg"));
     QCOMPARE(d.app.dialogs.openFileFilters.value(2), QStringLiteral("Sound Files (*.wav *.ogg *.oga)"));
+}
+
+void TstForm2::pickersWriteTheNextLaunch_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("picker");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("written");  // today or now, as the fixture's clock has them
+    QTest::newRow("calendar") << "cmdNewDate" << int(Picker::frmCal4Prop) << "txtNewDate" << "12/21/26";
+    QTest::newRow("clock") << "cmdNewTime" << int(Picker::Form3) << "txtNewTime" << "10:30 AM";
+}
+
+void TstForm2::pickersWriteTheNextLaunch() {
+    QFETCH(QString, button);
+    QFETCH(int, picker);
+    QFETCH(QString, box);
+    QFETCH(QString, written);
+    TaskRecord r = procedure(QStringLiteral("Once"), QStringLiteral("ON"));
+    r.NEXTDATE = QDate(2027, 3, 1);
+    r.NEXTTIME = QTime(18, 0);
+    r.LASTRESULT = 0;
+    Dialog d({r});
+    d.open(QStringLiteral("Once"));
+    d.c().SSTab1->setCurrentIndex(2);
+    d.click(d.form().findChild<QPushButton*>(button));
+    QDialog* opened = openPickerWindow(static_cast<Picker>(picker));
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::mouseClick(opened->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton);
+    QCOMPARE(d.form().findChild<QLineEdit*>(box)->displayText(), written);
+    d.click(d.c().cmdOK);
+    const TaskRecord saved = d.stored(QStringLiteral("Once"));
+    QCOMPARE(saved.LASTRESULT, -1);
+    QCOMPARE(box == QLatin1String("txtNewDate") ? QVariant(saved.NEXTDATE) : QVariant(saved.NEXTTIME),
+             box == QLatin1String("txtNewDate") ? QVariant(QDate(2026, 12, 21)) : QVariant(QTime(10, 30)));
+}
+
+void TstForm2::helpOpensTheKeySyntax() {
+    Dialog d({procedure(QStringLiteral("Task"))});
+    d.open(QStringLiteral("Task"));
+    d.c().SSTab1->setCurrentIndex(1);
+    d.click(d.c().cmdHelp);
+    frmMacroHelp* help = d.app.windows->find<frmMacroHelp>();
+    QVERIFY(help);
+    QVERIFY(help->isVisible());
+    QVERIFY(d.form().isVisible());  // modeless: the dialog stays usable
 }
 
 void TstForm2::mainWindowOpensTheDialog_data() {
