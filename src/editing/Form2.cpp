@@ -187,6 +187,7 @@ void Form2::showOptions(bool checkOnly, bool sound) {
     on_Slider1_valueChanged(ui->Slider1->value());
     showingOptions_ = false;
     ui->lblSeconds->setText(QString::number(state_.ScanIntervalMs / 1000));
+    placeSecondsLabels();
     if (!sound)
         return;
     const bool none = state_.SoundFile.trimmed() == QLatin1String("None");
@@ -238,6 +239,7 @@ void Form2::LoadTaskFields() {
             ui->txtDetail->setPlainText(textField(c, field::DETAIL));
         });
         ui->lblSeconds->setText(QString::number(state_.ScanIntervalMs / 1000));
+        placeSecondsLabels();
     }
     state_.RecordBusy = false;
 }
@@ -517,8 +519,18 @@ void Form2::on_Slider1_valueChanged(int value) {
     ui->lblDisable->setVisible(!scanning);
     if (scanning)
         ui->lblSeconds->setText(QString::number(value));
+    placeSecondsLabels();
     if (!showingOptions_)
         setScanInterval(value * 1000);
+}
+
+// "Scan For Tasks Every ", the number and "Seconds" read as one line whatever the font.
+void Form2::placeSecondsLabels() {
+    QLabel* prefix = ui->Label1_1;
+    const int numberLeft = prefix->x() + prefix->fontMetrics().horizontalAdvance(prefix->text().remove(QLatin1Char('&')));
+    const int numberWidth = ui->lblSeconds->fontMetrics().horizontalAdvance(ui->lblSeconds->text());
+    ui->lblSeconds->setGeometry(numberLeft, ui->lblSeconds->y(), numberWidth, ui->lblSeconds->height());
+    ui->Label2->move(numberLeft + numberWidth + ui->lblSeconds->fontMetrics().horizontalAdvance(QLatin1Char(' ')), ui->Label2->y());
 }
 
 void Form2::setScanInterval(qint32 ms) {

@@ -95,6 +95,7 @@ private:
     void moveAndLoad(Direction direction);
     void writeOptions();
     void setScanInterval(qint32 ms);
+    void placeSecondsLabels();
     void reload(bool firstLoad);
 
     ProgramState& state_;
