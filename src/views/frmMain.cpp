@@ -351,6 +351,7 @@ void frmMain::on_mnuProperties_triggered() { openProperties(true); }
 // Opens the properties dialog on the list's current task. While it is open the task cannot
 // be deleted from here.
 void frmMain::openProperties(bool wait) {
+    ui::setHourglass();
     if (wait)
         state_.waitForIdle();
     state_.SelectedTaskName = currentListText();
@@ -359,6 +360,7 @@ void frmMain::openProperties(bool wait) {
     properties.Move_Props();
     ui->cmdDelete->setEnabled(false);
     ui->mnuDelete->setEnabled(false);
+    ui::restorePointer();
     properties.show();
     properties.raise();
     properties.activateWindow();

@@ -128,6 +128,8 @@ private slots:
     void okWritesTheOptions();
     void failedSettingsWriteStillCloses();
     void browseButtons();
+    void savingWaitsAndMarksTheRecordBusy();
+    void reloadOperations();
     void pickersWriteTheNextLaunch_data();
     void pickersWriteTheNextLaunch();
     void helpOpensTheKeySyntax();
@@ -687,6 +689,53 @@ void TstForm2::browseButtons() {
     d.click(c.cmdSound);
     QCOMPARE(c.txtSound->text(), QStringLiteral("/snd/ding.ogg"));
     QCOMPARE(d.app.dialogs.openFileFilters.value(2), QStringLiteral("Sound Files (*.wav *.ogg *.oga)"));
+}
+
+void TstForm2::savingWaitsAndMarksTheRecordBusy() {
+    Dialog d({procedure(QStringLiteral("Task"))});
+    d.open(QStringLiteral("Task"));
+    ProgramState& state = *d.app.state;
+    // Watches every yield: RecordBusy must be set, and the five buttons disabled, while saving.
+    bool busyWhileSaving = false;
+    bool idleWhileWaiting = true;
+    QTimer probe;
+    probe.setInterval(0);
+    connect(&probe, &QTimer::timeout, this, [&] {
+        if (state.RecordBusy && !d.fiveButtons().contains(true))
+            busyWhileSaving = true;
+        if (state.ScanInProgress && !d.c().cmdOK->isEnabled())
+            idleWhileWaiting = false;  // saving began while a scan was still marked as running
+    });
+    probe.start();
+    state.ScanInProgress = true;  // a scan that never finishes: the wait gives up and clears it
+    d.click(d.c().cmdApply);
+    probe.stop();
+    QVERIFY(busyWhileSaving);
+    QVERIFY(idleWhileWaiting);
+    QVERIFY(!state.ScanInProgress);
+    QVERIFY(!state.RecordBusy);
+    QVERIFY(d.messages().isEmpty());
+}
+
+void TstForm2::reloadOperations() {
+    Dialog d({procedure(QStringLiteral("A")), procedure(QStringLiteral("B"))});
+    d.open(QStringLiteral("A"));
+    d.app.folder.add(procedure(QStringLiteral("Added later"), QStringLiteral("WK"), 2));
+    d.app.state->SelectedTaskName = QStringLiteral("Added later");
+    d.app.state->PropertiesOpen = true;  // opened from the missed-task window: rescheduling
+    d.form().LoadForm2();
+    QCOMPARE(d.c().txtName->text(), QStringLiteral("Added later"));
+    QVERIFY(d.c().optWeekends->isChecked());
+    QCOMPARE(d.c().SSTab1->currentIndex(), 2);
+    QCOMPARE(d.form().windowTitle(), QStringLiteral("Task Properties - Added later"));
+    QCOMPARE(d.fiveButtons(), kFiveOn);
+
+    d.app.state->PropertiesOpen = false;
+    d.c().SSTab1->setCurrentIndex(3);
+    d.app.state->SelectedTaskName = QStringLiteral("B");
+    d.form().Refresh_Form();
+    QCOMPARE(d.c().txtName->text(), QStringLiteral("B"));
+    QCOMPARE(d.c().SSTab1->currentIndex(), 3);
 }
 
 void TstForm2::pickersWriteTheNextLaunch_data() {
