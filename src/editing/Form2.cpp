@@ -87,6 +87,8 @@ Form2::Form2(ProgramState& state, WindowRegistry& windows)
     freq_->reset();
     macro_ = new MacroStepEditor(this);
     ui->lblDisable->setVisible(false);
+    // The pages are laid out for this size.
+    setFixedSize(size());
     ui::centre(this);
 }
 
