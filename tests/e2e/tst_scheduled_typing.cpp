@@ -94,11 +94,13 @@ void TestScheduledTyping::corpusArrives()
 
     const QByteArray expected = layoutCorpus().toUtf8() + '\n';
     const QByteArray got = waitForBytes(received, expected.size(), 30000);
+    const QString log = folder.file("TickLog.log");
+    if (got != expected)
+        qWarning("activity log: %s", readFile(log).constData());
     QCOMPARE(QString::fromUtf8(got), QString::fromUtf8(expected));
     QCOMPARE(got, expected);
 
     // The run ended as a success: both log lines, the result recorded.
-    const QString log = folder.file("TickLog.log");
     QVERIFY(waitUntil([&] { return readFile(log).count("\r\n") >= 2; }, 15000));
     QVERIFY2(readFile(log).contains("End Task:   Typing at "), readFile(log).constData());
     auto db = Database::open(folder.databasePath());

@@ -320,6 +320,18 @@ bool hasFocus(const XConnection& conn, Window window)
     return false;
 }
 
+bool keepsFocus(const XConnection& conn, Window window, int ms)
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+        if (conn.broken() || !hasFocus(conn, window))
+            return false;
+        if (Clock::now() >= deadline)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+}
+
 bool activateWindow(const XConnection& conn, Window window, int focusWaitMs)
 {
     const WindowManager wm = windowManager(conn);

@@ -39,6 +39,9 @@ bool applyWindowState(const XConnection& conn, Window window, int state, int foc
 // holds the input focus. Returns whether it does.
 bool activateWindow(const XConnection& conn, Window window, int focusWaitMs);
 
+// True when `window` holds the input focus for `ms` without a break.
+bool keepsFocus(const XConnection& conn, Window window, int ms);
+
 // True when the input focus is on `window`, inside it or on its frame.
 bool hasFocus(const XConnection& conn, Window window);
 

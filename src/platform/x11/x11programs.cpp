@@ -23,6 +23,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int defaultWindowTimeoutMs = 10000;
 // How long activation waits for the window manager to hand the focus over.
 constexpr int focusWaitMs = 1000;
+// A program takes keys only a moment after its window got the focus (Tk drops them until it
+// has dealt with the focus change), so activation returns once the window has kept the focus
+// this long.
+constexpr int focusSettleMs = 250;
 
 int windowTimeoutSetting()
 {
@@ -74,7 +78,12 @@ public:
             const Window window = x11::findProgramWindow(conn, static_cast<pid_t>(task));
             conn.checkAlive();
             if (window != None) {
-                if (!x11::activateWindow(conn, window, focusWaitMs)) {
+                // Once more when the focus moves away while the window settles.
+                const auto focused = [&] {
+                    return x11::activateWindow(conn, window, focusWaitMs)
+                        && x11::keepsFocus(conn, window, focusSettleMs);
+                };
+                if (!focused() && !focused()) {
                     conn.checkAlive();
                     throw LaunchError(LaunchFailure::Other,
                                       "The window of " + processName(task)
