@@ -2,9 +2,10 @@
 //
 // Under an Xvfb of its own: 2,000 characters (the tests' layout corpus: printable ASCII,
 // Latin-1 letters, the euro sign, Greek and Cyrillic, dead-key characters, in lines) typed
-// into xterm running cat, under the us and de layouts, by our sendKeys and, in the same run
-// on the same text, by `xdotool type --delay 0`; wrong characters are counted as the edit
-// distance between the text and what cat wrote. Then the time from the mapping of a started
+// under the us and de layouts, by our sendKeys and, in the same run on the same text, by
+// `xdotool type --delay 0`, into three programs: xterm running cat, a GTK 3 entry (zenity) and
+// a Tk entry (the entries get the text as one line and print it on Enter); wrong characters
+// are counted as the edit distance between the text and what the program wrote. Then the time from the mapping of a started
 // program's window to its activation (no window manager: our focus; openbox: our maximise
 // request applied).
 
@@ -81,8 +82,8 @@ std::u32string codePoints(const QString& s)
     return out;
 }
 
-// The file once it holds `size` bytes, or once it stopped growing for 700 ms.
-QByteArray settledFile(const QString& path, qsizetype size)
+// The file once it holds `size` bytes, or once it stopped growing for `quietMs`.
+QByteArray settledFile(const QString& path, qsizetype size, int quietMs)
 {
     QByteArray last = tw::test::readFile(path);
     auto changed = Clock::now();
@@ -96,28 +97,58 @@ QByteArray settledFile(const QString& path, qsizetype size)
         }
         if (last.size() >= size && msSince(changed) > 100)
             break;
-        if (msSince(changed) > 700)
+        if (msSince(changed) > quietMs)
             break;
     }
     return last;
 }
 
-struct Xterm {
+// A program that writes what it receives into a file: xterm running cat, or an entry of a
+// toolkit that prints its text on Enter. Entries take one line.
+struct Target {
+    const char* name;
+    QString command; // %1: the output file
+    bool oneLine;
+    int quietMs; // how long the output may stay unchanged before the program is done
+};
+
+std::vector<Target> targets()
+{
+    // The benchmark runs in a UTF-8 locale; the programs inherit it.
+    const QString shell = QStringLiteral("sh -c \"exec ");
+    return {
+        {"xterm", QStringLiteral("xterm -u8 -e sh -c \"stty -echo; exec cat > '%1'\""), false, 700},
+        {"GTK", shell + QStringLiteral("zenity --entry > '%1'\""), true, 15000},
+        {"Tk", shell + QStringLiteral("/usr/bin/python3 '")
+                   + tw::test::toolPath(QStringLiteral("tkentry.py")) + QStringLiteral("' > '%1'\""),
+         true, 15000},
+    };
+}
+
+// The text as the target takes it: entries get the lines joined, then one Enter.
+QString textFor(const Target& target, const QString& text)
+{
+    if (!target.oneLine)
+        return text;
+    QString line = text;
+    line.remove(QLatin1Char('\n'));
+    return line + QLatin1Char('\n');
+}
+
+struct Started {
     tw::TaskId task = 0;
     QString output;
 };
 
-Xterm startXterm(tw::Programs& programs, const QString& output)
+Started startTarget(tw::Programs& programs, const Target& target, const QString& output)
 {
-    Xterm x;
-    x.output = output;
+    Started s;
+    s.output = output;
     QFile::remove(output);
-    x.task = programs.start(QStringLiteral("xterm -u8 -e sh -c \"stty -echo; exec cat > '%1'\"")
-                                .arg(output),
-                            tw::WindowNormal);
-    programs.activate(x.task, 15000);
-    QThread::msleep(300); // let cat start reading
-    return x;
+    s.task = programs.start(target.command.arg(output), tw::WindowNormal);
+    programs.activate(s.task, 15000);
+    QThread::msleep(300); // let the program settle
+    return s;
 }
 
 void stopProgram(tw::TaskId task)
@@ -125,62 +156,76 @@ void stopProgram(tw::TaskId task)
     ::kill(static_cast<pid_t>(task), SIGTERM);
 }
 
-double runXdotool(const QString& text)
+// Runs xdotool with `args` and waits for it.
+void xdotool(std::vector<std::string> args)
 {
-    const std::string arg = text.toStdString();
-    std::vector<char*> argv{const_cast<char*>("xdotool"), const_cast<char*>("type"),
-                            const_cast<char*>("--delay"), const_cast<char*>("0"),
-                            const_cast<char*>("--"), const_cast<char*>(arg.c_str()), nullptr};
-    const auto start = Clock::now();
+    std::vector<char*> argv{const_cast<char*>("xdotool")};
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawnp(&pid, "xdotool", nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+        return;
     int status = 0;
     waitpid(pid, &status, 0);
+}
+
+// Types `text` with xdotool. Its line feed is the Linefeed key, which entries do not take for
+// Enter: for an entry the final line end is pressed as Return.
+double runXdotool(const QString& text, bool entry)
+{
+    const auto start = Clock::now();
+    if (entry) {
+        xdotool({"type", "--delay", "0", "--", text.chopped(1).toStdString()});
+        xdotool({"key", "Return"});
+    } else {
+        xdotool({"type", "--delay", "0", "--", text.toStdString()});
+    }
     return msSince(start);
 }
 
 void typingRound(tw::test::XServer& x, tw::Programs& programs, const QTemporaryDir& dir,
-                 const QString& layout, const QString& text)
+                 const QString& layout, const Target& target, const QString& benchText)
 {
     x.setLayout(layout);
+    const QString text = textFor(target, benchText);
     const QByteArray expected = text.toUtf8();
+    const QString prefix = QStringLiteral("%1-%2-").arg(QLatin1String(target.name), layout);
 
-    const Xterm ours = startXterm(programs, dir.filePath(QStringLiteral("ours-%1.txt").arg(layout)));
+    const Started ours = startTarget(programs, target, dir.filePath(prefix + QStringLiteral("ours.txt")));
     const auto start = Clock::now();
     programs.sendKeys(tw::test::keySyntaxFor(text));
     const double ourMs = msSince(start);
-    const QByteArray ourOut = settledFile(ours.output, expected.size());
+    const QByteArray ourOut = settledFile(ours.output, expected.size(), target.quietMs);
     stopProgram(ours.task);
     const std::size_t ourWrong =
         editDistance(codePoints(text), codePoints(QString::fromUtf8(ourOut)));
 
-    const Xterm theirs = startXterm(programs, dir.filePath(QStringLiteral("xdotool-%1.txt").arg(layout)));
-    const double xdoMs = runXdotool(text);
-    const QByteArray xdoOut = settledFile(theirs.output, expected.size());
+    const Started theirs = startTarget(programs, target, dir.filePath(prefix + QStringLiteral("xdotool.txt")));
+    const double xdoMs = runXdotool(text, target.oneLine);
+    const QByteArray xdoOut = settledFile(theirs.output, expected.size(), target.quietMs);
     stopProgram(theirs.task);
     const std::size_t xdoWrong =
         editDistance(codePoints(text), codePoints(QString::fromUtf8(xdoOut)));
 
-    std::printf("typing %-3s %5lld chars   sendKeys: %7.1f ms, %4zu wrong   "
+    std::printf("typing %-5s %-3s %5lld chars   sendKeys: %7.1f ms, %4zu wrong   "
                 "xdotool type --delay 0: %7.1f ms, %4zu wrong\n",
-                qPrintable(layout), static_cast<long long>(text.size()), ourMs, ourWrong,
-                xdoMs, xdoWrong);
+                target.name, qPrintable(layout), static_cast<long long>(text.size()), ourMs,
+                ourWrong, xdoMs, xdoWrong);
     std::fflush(stdout);
 }
 
 struct Latency {
     std::vector<double> samples;
-    void print(const char* what) const
+    void print(const char* what)
     {
-        std::vector<double> s = samples;
-        std::sort(s.begin(), s.end());
-        if (s.empty()) {
+        if (samples.empty()) {
             std::printf("%s: no samples\n", what);
             return;
         }
-        std::printf("%s: median %.1f ms, max %.1f ms over %zu windows\n", what, s[s.size() / 2],
-                    s.back(), s.size());
+        std::sort(samples.begin(), samples.end());
+        std::printf("%s: median %.1f ms, max %.1f ms over %zu windows\n", what,
+                    samples[samples.size() / 2], samples.back(), samples.size());
         std::fflush(stdout);
     }
 };
@@ -286,8 +331,10 @@ int main()
     const std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
     const QString text = benchText();
     try {
-        typingRound(*x, *programs, dir, QStringLiteral("us"), text);
-        typingRound(*x, *programs, dir, QStringLiteral("de"), text);
+        for (const Target& target : targets()) {
+            for (const QString& layout : {QStringLiteral("us"), QStringLiteral("de")})
+                typingRound(*x, *programs, dir, layout, target, text);
+        }
         latencyRounds(*x, *programs, dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_typing: %s\n", e.what());
