@@ -18,6 +18,8 @@
 
 #include <QEvent>
 
+#include <array>
+
 namespace tw {
 
 namespace {
@@ -57,14 +59,32 @@ void frmWizard::changeEvent(QEvent* event) {
     }
 }
 
+std::array<QWidget*, 6> frmWizard::frames() const {
+    return {ui->frameOpening, ui->frameFilename, ui->frameOften, ui->frameWhen, ui->frameMacro, ui->frameFinish};
+}
+
 void frmWizard::showFrame(int page) {
-    QWidget* frames[] = {ui->frameOpening, ui->frameFilename, ui->frameOften,
-                         ui->frameWhen,    ui->frameMacro,    ui->frameFinish};
-    for (QWidget* frame : frames)
+    for (QWidget* frame : frames())
         frame->hide();
     ui->cmdFinish->hide();
     ui->cmdNext->setDefault(true);
-    frames[page - 1]->show();
+    frames()[static_cast<std::size_t>(page - 1)]->show();
+    ui->cmdBack->setEnabled(page > kFirstPage);
+    ui->cmdNext->setEnabled(page < kLastPage);
+}
+
+void frmWizard::focusPage(int page) {
+    // The focus would otherwise stay on a control of the hidden page or fall to Back, and
+    // Enter would press that instead of moving on. It goes to the page's first control in
+    // the tab order, or to Finish on the summary.
+    QWidget* frame = frames()[static_cast<std::size_t>(page - 1)];
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (frame->isAncestorOf(w) && w->isVisibleTo(this) && w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    (page == kLastPage ? ui->cmdFinish : ui->cmdNext)->setFocus(Qt::OtherFocusReason);
 }
 
 void frmWizard::stayFor(const char* text, const char* title, int page, QWidget* box) {
@@ -85,6 +105,7 @@ void frmWizard::showPage(int page) {
         if (ui->txtCommand->text().isEmpty())
             return stayFor("Please enter a path and filename.", "Specify a Command Line", 2, ui->txtCommand);
         showFrame(3);
+        focusPage(3);
         return;
     case kWhenPage:
         if (ui->txtDate->displayText() == kEmptyDate)
@@ -94,15 +115,18 @@ void frmWizard::showPage(int page) {
         if (freq_->intervalDigits().isEmpty())
             return stayFor("Please enter an Interval.", "No Interval", 3, ui->txtInterval);
         showFrame(kWhenPage);
+        focusPage(kWhenPage);
         return;
     case kLastPage:
         showFrame(kLastPage);
         ui->cmdFinish->show();
         ui->cmdFinish->setDefault(true);
+        focusPage(kLastPage);
         UpdateSettings();
         return;
     default:
         showFrame(page);
+        focusPage(page);
         return;
     }
 }

@@ -5,6 +5,7 @@
 // together with its macro builder.
 
 #include <QDialog>
+#include <array>
 #include <memory>
 
 namespace Ui { class frmWizard; }
@@ -60,6 +61,9 @@ private slots:
 private:
     void showPage(int page);
     void showFrame(int page);
+    std::array<QWidget*, 6> frames() const;
+    // Puts the focus on the shown page, so that Enter moves on from wherever the user is.
+    void focusPage(int page);
     // A page's entry is missing: says so with `text` and `title`, and keeps the wizard on
     // `page` with the focus in `box`.
     void stayFor(const char* text, const char* title, int page, QWidget* box);

@@ -530,6 +530,63 @@ private slots:
         QCOMPARE(target->displayText(), written);
     }
 
+    // The keyboard alone: Enter (or Alt+N) moves on from whatever has the focus on each page, Back
+    // on the summary and Enter again return to it, and Enter on the summary finishes.
+    void keyboardWalkFinishesWithEnter_data() {
+        QTest::addColumn<bool>("accessKey");
+        QTest::newRow("Enter on every page") << false;
+        QTest::newRow("Alt+N on every page") << true;
+    }
+    void keyboardWalkFinishesWithEnter() {
+        QFETCH(bool, accessKey);
+        WizardRun run;
+        QVERIFY(run.activate());
+        // Keys go through the window, as the window system delivers them, to the focused control.
+        QWindow* window = run.wizard->windowHandle();
+        auto press = [window](Qt::Key key, Qt::KeyboardModifiers modifiers = {}) {
+            QTest::keyClick(window, key, modifiers);
+        };
+        QTest::keyClicks(run.c().txtName, QStringLiteral("Keyboard task"));
+        for (int page = 1; page < 6; ++page) {
+            if (page == 2)
+                QTest::keyClicks(run.c().txtCommand, QStringLiteral("/bin/true"));
+            if (accessKey)
+                press(Qt::Key_N, Qt::AltModifier);
+            else
+                press(Qt::Key_Return);
+            QTRY_COMPARE(run.wizard->WizardPage(), page + 1);  // an access key clicks after a short animation
+            // The focus is on the page now shown, never on Back.
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(focus->isVisible(), qPrintable(focus->objectName()));
+            QVERIFY2(focus != run.c().cmdBack, "the focus fell to Back");
+        }
+        QVERIFY(run.c().cmdFinish->hasFocus());
+        QVERIFY(!run.c().cmdNext->isEnabled());
+        press(Qt::Key_B, Qt::AltModifier);
+        QTRY_COMPARE(run.wizard->WizardPage(), 5);
+        press(Qt::Key_Return);
+        QCOMPARE(run.wizard->WizardPage(), 6);
+        press(Qt::Key_Return);
+        QVERIFY(run.app.dialogs.messages.isEmpty());
+        QCOMPARE(run.app.folder.names(), QStringList({"existing", "Keyboard task"}));
+        QTRY_VERIFY(run.wizard.isNull());
+    }
+
+    // Enter in the multi-line detail box starts a new line there; Back is unusable on page 1.
+    void enterInTheDetailBoxStartsANewLine() {
+        WizardRun run;
+        QVERIFY(run.activate());
+        QVERIFY(!run.c().cmdBack->isEnabled());
+        run.c().txtName->setText(QStringLiteral("n"));
+        run.c().txtDetail->setFocus();
+        QTest::keyClicks(run.c().txtDetail, QStringLiteral("one"));
+        QTest::keyClick(run.c().txtDetail, Qt::Key_Return);
+        QTest::keyClicks(run.c().txtDetail, QStringLiteral("two"));
+        QCOMPARE(run.wizard->WizardPage(), 1);
+        QCOMPARE(run.c().txtDetail->toPlainText(), QStringLiteral("one\ntwo"));
+    }
+
     void everyMovesTheFocus() {
         WizardRun run;
         QVERIFY(run.activate());
