@@ -32,6 +32,8 @@ private slots:
     void launcherChildCounts_data();
     void launcherChildCounts();
     void tkWindowIsFound();
+    void keysRightAfterTheWindowAppears_data();
+    void keysRightAfterTheWindowAppears();
     void clientPidUnknown_data();
     void clientPidUnknown();
     void activateByTaskId();
@@ -228,6 +230,34 @@ void TestProgramWindows::tkWindowIsFound()
     QVERIFY(focused(other.task));
     programs_->activate(tk, 0);
     QVERIFY(tw::test::waitUntil([&] { return probe_->activeWindow() == w; }));
+}
+
+void TestProgramWindows::keysRightAfterTheWindowAppears_data()
+{
+    // %1: the file that receives what the program printed on Enter.
+    const QString shell = QStringLiteral("sh -c \"exec env LC_ALL=C.UTF-8 ");
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Tk") << shell + QStringLiteral("/usr/bin/python3 '")
+            + tw::test::toolPath(QStringLiteral("tkentry.py")) + QStringLiteral("' > '%1'\"");
+    QTest::newRow("Qt") << shell + QStringLiteral("'") + tw::test::toolPath(QStringLiteral("qtlineedit"))
+            + QStringLiteral("' > '%1'\"");
+    QTest::newRow("GTK") << shell + QStringLiteral("zenity --entry > '%1'\"");
+}
+
+void TestProgramWindows::keysRightAfterTheWindowAppears()
+{
+    // As a macro does: start, wait for the window, activate it, type at once. A program that
+    // has only just been given the focus must not lose the first keys (Tk drops them until
+    // it has dealt with the focus change).
+    QFETCH(QString, command);
+    for (int round = 0; round < 3; ++round) {
+        const QString file = dir_.filePath(QStringLiteral("entry-%1").arg(round));
+        const tw::TaskId task = programs_->start(command.arg(file), tw::WindowNormal);
+        started_.push_back(task);
+        programs_->activate(task);
+        programs_->sendKeys(QStringLiteral("ready~"));
+        QCOMPARE(tw::test::waitForBytes(file, 6, 10000), QByteArray("ready\n"));
+    }
 }
 
 void TestProgramWindows::clientPidUnknown_data()
