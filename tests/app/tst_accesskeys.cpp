@@ -1,0 +1,257 @@
+// Access keys of every window, page by page and in the states that enable other controls: a
+// label with an access key focuses a box of its own page, no menu repeats a key, and no two
+// controls usable together share one beyond the keys their captions share as they are given.
+// A shared key still reaches each of its controls: each press moves the focus to the next.
+
+#include "appfixture.h"
+#include "editing/Form2.h"
+#include "editing/frmFreq.h"
+#include "editing/frmMacro.h"
+#include "editing/frmMacroHelp.h"
+#include "editing/frmWizard.h"
+#include "editing/pickers.h"
+#include "reminders/frmReminder.h"
+#include "reminders/frmReminderSetup.h"
+#include "reminders/frmSnooze.h"
+#include "scheduler/frmNotify.h"
+#include "ui_Form2.h"
+#include "ui_frmMain.h"
+#include "ui_frmWizard.h"
+#include "views/frmAbout.h"
+#include "views/frmMain.h"
+#include "views/frmSchedule.h"
+
+#include <QAbstractButton>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace tw;
+using tw::test::AppFixture;
+
+namespace {
+
+// The access key of a caption ("Cale&ndar" gives N), or none.
+QString accessKey(const QString& caption) {
+    const QKeySequence key = QKeySequence::mnemonic(caption);
+    return key.isEmpty() ? QString() : key.toString(QKeySequence::PortableText);
+}
+
+QString describe(const QObject* o, const QString& caption) {
+    return QStringLiteral("%1 \"%2\"").arg(o->objectName(), caption);
+}
+
+// What is wrong with the access keys of `window` as it stands: keys shared among the controls
+// it shows enabled (a disabled control's key is off), labels whose key has no box of their own
+// page, and keys repeated within a menu.
+QStringList accessKeyFaults(QWidget* window) {
+    QMap<QString, QStringList> owners;  // key -> the controls whose captions carry it
+    QStringList faults;
+    auto visible = [window](const QWidget* w) { return w->window() == window && w->isVisibleTo(window); };
+    auto shown = [visible](const QWidget* w) { return visible(w) && w->isEnabled(); };
+    auto note = [&owners](const QString& caption, const QString& who) {
+        const QString key = accessKey(caption);
+        if (!key.isEmpty())
+            owners[key] << who;
+    };
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (shown(b))
+            note(b->text(), describe(b, b->text()));
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (shown(g))
+            note(g->title(), describe(g, g->title()));
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!visible(l) || accessKey(l->text()).isEmpty())
+            continue;
+        if (l->isEnabled())
+            note(l->text(), describe(l, l->text()));
+        QWidget* buddy = l->buddy();
+        if (!buddy)
+            faults << describe(l, l->text()) + QStringLiteral(" has no box to focus");
+        else if (!visible(buddy) || buddy->focusPolicy() == Qt::NoFocus)
+            faults << describe(l, l->text()) + QStringLiteral(" focuses ") + buddy->objectName() +
+                          QStringLiteral(", which cannot take the focus here");
+    }
+    for (QTabBar* bar : window->findChildren<QTabBar*>())
+        if (shown(bar))
+            for (int i = 0; i < bar->count(); ++i)
+                note(bar->tabText(i), describe(bar, bar->tabText(i)));
+    for (QMenuBar* bar : window->findChildren<QMenuBar*>()) {
+        if (!shown(bar))
+            continue;
+        for (QAction* a : bar->actions())
+            if (a->isVisible() && a->isEnabled())
+                note(a->text(), describe(a->menu() ? static_cast<QObject*>(a->menu()) : a, a->text()));
+    }
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it)
+        if (it.value().size() > 1)
+            faults << it.key() + QStringLiteral(" is shared by ") + it.value().join(QStringLiteral(", "));
+    // Each menu is a scope of its own.
+    for (QMenu* menu : window->findChildren<QMenu*>()) {
+        QMap<QString, QStringList> items;
+        for (QAction* a : menu->actions()) {
+            const QString key = accessKey(a->text());
+            if (!a->isSeparator() && !key.isEmpty())
+                items[key] << describe(a, a->text());
+        }
+        for (auto it = items.cbegin(); it != items.cend(); ++it)
+            if (it.value().size() > 1)
+                faults << menu->objectName() + QStringLiteral(": ") + it.key() + QStringLiteral(" is shared by ") +
+                              it.value().join(QStringLiteral(", "));
+    }
+    return faults;
+}
+
+// The pages of a window that shows one page at a time through a tab control.
+QList<QTabWidget*> tabControls(QWidget* window) { return window->findChildren<QTabWidget*>(); }
+
+} // namespace
+
+class AccessKeyTest : public QObject {
+    Q_OBJECT
+private slots:
+    void noSharedOrDeadAccessKeys_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("page");
+        // With a task selected (main window), "Every" checked (wizard, frequency dialog), or a
+        // once-only task (properties).
+        QTest::addColumn<bool>("more");
+        // Keys that two captions of the window carry as they are given ("Cale&ndar" beside
+        // "&New..."); any other shared key is a fault.
+        QTest::addColumn<QStringList>("given");
+        const QStringList none;
+        QTest::newRow("frmMain") << "frmMain" << 0 << false << QStringList{"Alt+N"};
+        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << QStringList{"Alt+N"};
+        for (int page = 1; page <= 6; ++page)
+            QTest::addRow("frmWizard page %d", page)
+                << "frmWizard" << page << false << (page == 2 ? QStringList{"Alt+B"} : none);
+        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << QStringList{"Alt+B", "Alt+N"};
+        QTest::newRow("Form2") << "Form2" << 0 << false << QStringList{"Alt+N", "Alt+H", "Alt+Y"};
+        QTest::newRow("Form2, Once") << "Form2" << 0 << true << QStringList{"Alt+N", "Alt+O"};
+        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup",
+                                 "frmReminder", "frmSnooze", "frmNotify", "frmSchedule", "frmAbout"})
+            QTest::newRow(name) << name << 0 << false << none;
+        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << QStringList{"Alt+O"};
+        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << none;
+    }
+    void noSharedOrDeadAccessKeys() {
+        QFETCH(QString, window);
+        QFETCH(int, page);
+        QFETCH(bool, more);
+        QFETCH(QStringList, given);
+        AppFixture app;
+        app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
+        QVERIFY(app.start());
+        frmMain& main = app.main();
+        main.show();
+        QWidget* shown = nullptr;
+        if (window == QLatin1String("frmMain")) {
+            QListWidget* list = main.controls().dblName;
+            if (more)
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+            QCOMPARE(main.controls().cmdDelete->isEnabled(), more);
+            shown = &main;
+        } else if (window == QLatin1String("frmWizard")) {
+            main.controls().mnuNewTask->trigger();
+            frmWizard* wizard = app.windows->find<frmWizard>();
+            QVERIFY(wizard);
+            wizard->controls().txtName->setText(QStringLiteral("n"));
+            wizard->controls().txtCommand->setText(QStringLiteral("/bin/true"));
+            if (more)
+                wizard->controls().chkEvery->click();
+            while (wizard->WizardPage() < page)
+                wizard->controls().cmdNext->click();
+            QCOMPARE(wizard->WizardPage(), page);
+            if (page == 5)
+                wizard->controls().cmdMacro->click();  // shows Clear and Help beside it
+            shown = wizard;
+        } else if (window == QLatin1String("Form2")) {
+            // A repeating task, or with `more` a once-only one, whose Once choice is enabled.
+            app.state->SelectedTaskName = QStringLiteral("first");
+            Form2& form = app.windows->get<Form2>();
+            form.Move_Props();
+            if (form.controls().chkEvery->isChecked() == more)
+                form.controls().chkEvery->click();
+            QCOMPARE(form.controls().optOnce->isEnabled(), more);
+            shown = &form;
+        } else if (window == QLatin1String("frmMacro")) {
+            shown = &app.windows->get<frmMacro>();
+        } else if (window == QLatin1String("frmMacroHelp")) {
+            shown = &app.windows->get<frmMacroHelp>();
+        } else if (window == QLatin1String("frmCal") || window == QLatin1String("frmClock")) {
+            const Picker picker = window == QLatin1String("frmCal") ? Picker::frmCal : Picker::frmCalWiz;
+            openPicker(picker, *app.state, &main, [](const QString&) {});
+            shown = openPickerWindow(picker);
+        } else if (window == QLatin1String("frmFreq")) {
+            frmFreq& freq = app.windows->get<frmFreq>();
+            if (more)
+                freq.findChild<QAbstractButton*>(QStringLiteral("chkEvery"))->click();
+            shown = &freq;
+        } else if (window == QLatin1String("frmReminderSetup")) {
+            shown = &app.windows->get<frmReminderSetup>();
+        } else if (window == QLatin1String("frmReminder")) {
+            shown = &app.windows->get<frmReminder>();
+        } else if (window == QLatin1String("frmSnooze")) {
+            shown = &app.windows->get<frmSnooze>();
+        } else if (window == QLatin1String("frmNotify")) {
+            shown = &app.windows->get<frmNotify>();
+        } else if (window == QLatin1String("frmSchedule")) {
+            shown = &app.windows->get<frmSchedule>();
+        } else if (window == QLatin1String("frmAbout")) {
+            shown = &app.windows->get<frmAbout>();
+        }
+        QVERIFY2(shown, qPrintable(window));
+        shown->show();
+        QStringList faults = accessKeyFaults(shown);
+        for (QTabWidget* tabs : tabControls(shown)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                tabs->setCurrentIndex(i);
+                for (const QString& fault : accessKeyFaults(shown))
+                    if (!faults.contains(fault))
+                        faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
+            }
+        }
+        // The given list is exact: each of its keys is shared here.
+        for (const QString& key : given)
+            QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),
+                                 [&key](const QString& f) { return f.contains(key + QStringLiteral(" is shared by ")); }),
+                     qPrintable(key + QStringLiteral(" is not shared")));
+        faults.removeIf([&given](const QString& fault) {
+            for (const QString& key : given)
+                if (fault.contains(key + QStringLiteral(" is shared by ")))
+                    return true;
+            return false;
+        });
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // "&New..." and "Cale&ndar" share Alt+N: each press moves the focus to the next of the two
+    // and presses neither, so both stay reachable from the keyboard.
+    void sharedKeyReachesEachControlInTurn() {
+        AppFixture app;
+        app.folder.addNamed({QStringLiteral("first")});
+        QVERIFY(app.start());
+        frmMain& main = app.main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QSet<QString> reached;
+        for (int press = 0; press < 2; ++press) {
+            QTest::keyClick(&main, Qt::Key_N, Qt::AltModifier);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            reached << focus->objectName();
+        }
+        QCOMPARE(reached, (QSet<QString>{QStringLiteral("cmdAdd"), QStringLiteral("cmdCalendar")}));
+        QVERIFY(!app.windows->find<frmSchedule>() || !app.windows->find<frmSchedule>()->isVisible());
+        QCOMPARE(main.controls().mnuNew->isVisible(), false);
+    }
+};
+
+QTEST_MAIN(AccessKeyTest)
+#include "tst_accesskeys.moc"
