@@ -23,10 +23,11 @@ struct Line {
 };
 
 // A line's text: UTF-8 where the bytes are valid UTF-8, otherwise Latin-1, so that a value in
-// a legacy encoding still reads back as the characters it holds.
+// a legacy encoding still reads back as the characters it holds. Only the file's first bytes
+// can be its UTF-8 mark (load takes it off); elsewhere the decoder keeps it as a character.
 QString decodeLine(QByteArrayView bytes)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text = utf8(bytes);
     if (utf8.hasError())
         text = QString::fromLatin1(bytes);

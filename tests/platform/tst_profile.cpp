@@ -101,6 +101,12 @@ void TstProfile::read_data()
                                        << "30" << "10";
     QTest::newRow("no final line break") << QByteArray("[All Tasks]\nInterval=10") << "All Tasks" << "Interval"
                                          << "30" << "10";
+    // Only the file's first bytes can be its UTF-8 mark; on a later line it is a character,
+    // and that line is no section.
+    QTest::newRow("UTF-8 mark on a later line") << QByteArray("[All Tasks]\n\xEF\xBB\xBF[Other]\nInterval=10\n")
+                                                << "All Tasks" << "Interval" << "30" << "10";
+    QTest::newRow("UTF-8 mark twice at the start") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[All Tasks]\nInterval=10\n")
+                                                   << "All Tasks" << "Interval" << "30" << "30";
 }
 
 void TstProfile::read()
