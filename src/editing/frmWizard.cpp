@@ -32,8 +32,6 @@ constexpr int kLastPage = 6;
 const QString kEmptyDate = QStringLiteral("__/__/__");
 const QString kEmptyTime = QStringLiteral("__:__ __");
 
-QString fieldName(const char* name) { return QString::fromLatin1(name); }
-
 } // namespace
 
 frmWizard::frmWizard(ProgramState& state, WindowRegistry& windows)
@@ -167,33 +165,29 @@ bool frmWizard::addTask() {
     const QDate today = state_.clock().today();
     try {
         auto db = Database::open(state_.databasePath());
-        auto cursor = db->openTable(fieldName(kTasksTable));
+        auto cursor = db->openTable(QString::fromLatin1(kTasksTable));
         cursor->addNew();
-        cursor->setValue(fieldName(field::TASKNAME), ui->txtName->text());
+        cursor->setValue(field::TASKNAME, ui->txtName->text());
         const QString detail = ui->txtDetail->toPlainText();
-        cursor->setValue(fieldName(field::DETAIL), detail.isEmpty() ? QVariant() : QVariant(detail));
-        cursor->setValue(fieldName(field::CMDLINE), ui->txtCommand->text());
-        cursor->setValue(fieldName(field::FREQ),
+        cursor->setValue(field::DETAIL, detail.isEmpty() ? QVariant() : QVariant(detail));
+        cursor->setValue(field::CMDLINE, ui->txtCommand->text());
+        cursor->setValue(field::FREQ,
                          freq_->firstSelectedCode({FreqOption::Minutes, FreqOption::Once, FreqOption::Hourly,
                                                    FreqOption::Daily, FreqOption::Weekends, FreqOption::Weekdays,
                                                    FreqOption::Weekly, FreqOption::BiWeekly, FreqOption::Monthly,
                                                    FreqOption::Quarterly, FreqOption::Yearly}));
         const std::optional<int> interval = freq_->intervalValue();
-        cursor->setValue(fieldName(field::INTERVAL), interval ? QVariant(*interval) : QVariant());
-        const std::optional<QTime> time = textforms::parseTime(ui->txtTime->displayText());
-        if (!time)
-            throw StoreError("the first time is no time");
-        cursor->setValue(fieldName(field::FIRSTTIME), *time);
-        const std::optional<QDate> date = textforms::parseDate(ui->txtDate->displayText(), today);
-        if (!date)
-            throw StoreError("the first date is no date");
-        cursor->setValue(fieldName(field::FIRSTDATE), *date);
-        cursor->setValue(fieldName(field::LASTTRY), today);
-        cursor->setValue(fieldName(field::LASTRESULT), kResultPending);
-        cursor->setValue(fieldName(field::CREATEDATE), today);
+        cursor->setValue(field::INTERVAL, interval ? QVariant(*interval) : QVariant());
+        const QTime time = enteredTime(ui->txtTime->displayText());
+        cursor->setValue(field::FIRSTTIME, time);
+        const QDate date = enteredDate(ui->txtDate->displayText(), today);
+        cursor->setValue(field::FIRSTDATE, date);
+        cursor->setValue(field::LASTTRY, today);
+        cursor->setValue(field::LASTRESULT, kResultPending);
+        cursor->setValue(field::CREATEDATE, today);
         builder().writeMacro(*cursor);
-        cursor->setValue(fieldName(field::NEXTDATE), *date);
-        cursor->setValue(fieldName(field::NEXTTIME), *time);
+        cursor->setValue(field::NEXTDATE, date);
+        cursor->setValue(field::NEXTTIME, time);
         cursor->update();
         cursor->close();
         db->close();

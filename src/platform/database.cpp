@@ -357,6 +357,14 @@ int TableCursor::recordCount() const {
 
 void TableCursor::refresh() { moveFirst(); }
 
+bool TableCursor::moveToId(qint64 id) {
+    moveFirst();
+    ensureIds();
+    const qsizetype at = ids_.indexOf(id);
+    position_ = at < 0 ? static_cast<int>(ids_.size()) : static_cast<int>(at);
+    return at >= 0;
+}
+
 int TableCursor::columnIndex(const QString& field) const {
     // Most callers spell the field as the table does; only other spellings pay for upper-casing.
     const auto exact = columnByName_.constFind(field);

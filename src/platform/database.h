@@ -82,6 +82,9 @@ public:
 
     // Re-reads the table and moves to the first record.
     void refresh();
+    // Re-reads the table and moves to the record whose primary key is `id`; false, standing
+    // after the last record, when the table no longer holds it.
+    bool moveToId(qint64 id);
 
     // Reads a field of the current record. Dates come as "yyyy-MM-dd" text, times as
     // "HH:mm:ss" text, so QVariant::toDate()/toTime() read them; NULL is a null QVariant.

@@ -16,30 +16,6 @@
 
 namespace tw {
 
-namespace {
-
-QDate dateOf(const QString& shown, const QDate& today) {
-    const std::optional<QDate> date = textforms::parseDate(shown, today);
-    if (!date)
-        throw StoreError("not a date: " + shown.toStdString());
-    return *date;
-}
-
-QTime timeOf(const QString& shown) {
-    const std::optional<QTime> time = textforms::parseTime(shown);
-    if (!time)
-        throw StoreError("not a time: " + shown.toStdString());
-    return *time;
-}
-
-// The time text in the form "hh:nn AM/PM"; a text that is no time stays as it is.
-QString normalisedTime(const QString& shown) {
-    const std::optional<QTime> time = textforms::parseTime(shown);
-    return time ? textforms::timeHhNnAmPm(*time) : shown;
-}
-
-} // namespace
-
 frmReminderSetup::frmReminderSetup(ProgramState& state, WindowRegistry& windows)
     : state_(state), windows_(windows), ui(std::make_unique<Ui::frmReminderSetup>()) {
     ui->setupUi(this);
@@ -139,12 +115,14 @@ bool frmReminderSetup::SaveReminder() {
         if (code == QLatin1String(freq::Once))
             tasks->setValue(field::LASTRESULT, kResultPending);
         tasks->setValue(field::INTERVAL, intervalDigits.toInt());
-        tasks->setValue(field::FIRSTTIME, timeOf(normalisedTime(timeShown)));
-        tasks->setValue(field::FIRSTDATE, dateOf(dateShown, today));
+        const QTime time = enteredTime(timeShown);
+        const QDate date = enteredDate(dateShown, today);
+        tasks->setValue(field::FIRSTTIME, time);
+        tasks->setValue(field::FIRSTDATE, date);
         tasks->setValue(field::LASTTRY, today);
         tasks->setValue(field::CREATEDATE, today);
-        tasks->setValue(field::NEXTDATE, dateOf(dateShown, today));
-        tasks->setValue(field::NEXTTIME, timeOf(timeShown));
+        tasks->setValue(field::NEXTDATE, date);
+        tasks->setValue(field::NEXTTIME, time);
         tasks->setValue(field::TYPE, kReminderType);
         tasks->update();
     } catch (const StoreError&) {

@@ -53,10 +53,8 @@ int windowStateOf(const TableCursor& cursor) {
 void returnTo(TableCursor& cursor, qint64 id) {
     if (!cursor.bof() && !cursor.eof() && cursor.currentId() == id)
         return;
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext())
-        if (cursor.currentId() == id)
-            return;
-    throw StoreError("The task that ran is no longer in the table");
+    if (!cursor.moveToId(id))
+        throw StoreError("The task that ran is no longer in the table");
 }
 
 // Plays the reminder sound of the settings once, unless it is "None". A sound that cannot be

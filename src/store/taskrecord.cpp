@@ -173,6 +173,20 @@ QString storedTimeText(const QVariant& stored) {
     return time.isValid() ? textforms::longTime(time) : stored.toString();
 }
 
+QDate enteredDate(const QString& shown, const QDate& today) {
+    const std::optional<QDate> date = textforms::parseDate(shown, today);
+    if (!date)
+        throw StoreError("Not a date: " + shown.toStdString());
+    return *date;
+}
+
+QTime enteredTime(const QString& shown) {
+    const std::optional<QTime> time = textforms::parseTime(shown);
+    if (!time)
+        throw StoreError("Not a time: " + shown.toStdString());
+    return *time;
+}
+
 QDate dateField(const TableCursor& cursor, const QString& name) {
     const QDate d = storedDate(cursor.value(name));
     if (!d.isValid())

@@ -112,6 +112,11 @@ QTime storedTime(const QVariant& stored);
 QString storedDateText(const QVariant& stored);
 QString storedTimeText(const QVariant& stored);
 
+// The date or time that an entry box shows ("mm/dd/yy", "hh:nn AM/PM", read with its blanks),
+// for a record; throws StoreError when the text is none.
+QDate enteredDate(const QString& shown, const QDate& today);
+QTime enteredTime(const QString& shown);
+
 // Typed reads of the current record that throw StoreError when the stored value is unusable.
 QDate dateField(const TableCursor& cursor, const QString& name);
 QTime timeField(const TableCursor& cursor, const QString& name);

@@ -155,20 +155,22 @@ void frmMain::setScanInterval(qint32 ms) {
 // The task commands, Calendar and the list wait for a first task; the scan has nothing to do.
 void frmMain::showEmptyList() {
     state_.TaskListEmpty = true;
-    for (QAction* a : {ui->mnuDelete, ui->mnuLaunch, ui->mnuProperties, ui->mnuCalendar})
-        a->setEnabled(false);
-    ui->cmdCalendar->setEnabled(false);
-    ui->dblName->setEnabled(false);
+    setListCommandsEnabled(false);
     timer1_->setEnabled(false);
 }
 
 void frmMain::liftEmptyList() {
     state_.TaskListEmpty = false;
-    ui->dblName->setEnabled(true);
-    ui->cmdCalendar->setEnabled(true);
-    for (QAction* a : {ui->mnuDelete, ui->mnuLaunch, ui->mnuProperties, ui->mnuCalendar})
-        a->setEnabled(true);
+    setListCommandsEnabled(true);
     startScan();
+}
+
+// What the empty list turns off: the list, Calendar and the menu's task commands.
+void frmMain::setListCommandsEnabled(bool enabled) {
+    ui->dblName->setEnabled(enabled);
+    ui->cmdCalendar->setEnabled(enabled);
+    for (QAction* a : {ui->mnuDelete, ui->mnuLaunch, ui->mnuProperties, ui->mnuCalendar})
+        a->setEnabled(enabled);
 }
 
 void frmMain::setTaskListEnabled(bool enabled) { ui->dblName->setEnabled(enabled); }
@@ -516,10 +518,7 @@ void frmMain::AutoAdvance() {
             state_.ensureOpen(state_.ListCursor);
             TableCursor& cursor = *state_.ListCursor;
             // The row's own record, once; one deleted or renamed meanwhile is skipped.
-            cursor.refresh();
-            while (!cursor.eof() && cursor.currentId() != id)
-                cursor.moveNext();
-            if (!cursor.eof() && textField(cursor, field::TASKNAME) == name) {
+            if (cursor.moveToId(id) && textField(cursor, field::TASKNAME) == name) {
                 const QString freq = textField(cursor, field::FREQ);
                 if (freq == QLatin1String(freq::Once) || !isFrequencyCode(freq))
                     continue;  // left as it stands, and so are its row's texts

@@ -122,6 +122,7 @@ private:
     void showSchedule();
     void openProperties(bool wait);
     bool propertiesVisible() const;
+    void setListCommandsEnabled(bool enabled);
 
     ProgramState& state_;
     WindowRegistry& windows_;
