@@ -93,7 +93,8 @@ void frmNotify::waitWhileBusy() {
 
 void frmNotify::on_cmdAutoAdvance_clicked() {
     ui::setHourglass();
-    state_.waitForIdle();
+    // A bounded wait that leaves the flags to their owners: a scan may still be running.
+    state_.yieldWhileBusy();
     if (ui->chkRetro->isChecked())
         state_.RetroScanEnabled = false;
     setCommandsEnabled(false);

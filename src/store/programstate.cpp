@@ -16,12 +16,16 @@ QString ProgramState::settingsPath() const { return paths::inFolder(folder_, pat
 QString ProgramState::logPath() const { return paths::inFolder(folder_, paths::kLogFile); }
 QString ProgramState::helpPath() const { return paths::inFolder(helpFolder_, paths::kHelpFile); }
 
-void ProgramState::waitForIdle() {
+void ProgramState::yieldWhileBusy() {
     for (int i = 0; i < 10000; ++i) {
         if (!RecordBusy && !ScanInProgress)
-            break;
+            return;
         ui::yield();
     }
+}
+
+void ProgramState::waitForIdle() {
+    yieldWhileBusy();
     RecordBusy = false;
     ScanInProgress = false;
 }

@@ -48,8 +48,10 @@ public:
     Help& help() const { return *seams_.help; }
     Sound& sound() const { return *seams_.sound; }
 
-    // The waiting step: up to 10000 times, stop when neither RecordBusy nor ScanInProgress is
-    // set, otherwise yield once; then clear both.
+    // Up to 10000 times: stop when neither RecordBusy nor ScanInProgress is set, otherwise
+    // yield once. The flags stay as they are.
+    void yieldWhileBusy();
+    // The waiting step: yieldWhileBusy, then clear both flags.
     void waitForIdle();
 
     // Opens a new connection on the task database and a cursor on Tasks, replacing `cursor`

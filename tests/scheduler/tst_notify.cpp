@@ -60,6 +60,7 @@ private slots:
     void advanceAllShowsTheNewValuesInTheOpenProperties();
     void advanceAllErrorKeepsTheEarlierSteps();
     void advanceAllWithRetroChecked();
+    void advanceAllDuringARunningScanLeavesItsFlags();
     void rescheduleTakesTheSelectedOrFirstRow_data();
     void rescheduleTakesTheSelectedOrFirstRow();
     void rescheduleOfTheLastRowCloses();
@@ -196,6 +197,20 @@ void TestNotify::advanceAllWithRetroChecked() {
     f.click(f.n().cmdAutoAdvance);
     QVERIFY(!f.state->RetroScanEnabled);
     QVERIFY(f.state->NotifyPending);
+}
+
+// A scan still running (a macro's wait): Advance All goes on after its bounded wait, and the
+// flags stay with the scan that set them.
+void TestNotify::advanceAllDuringARunningScanLeavesItsFlags() {
+    NotifyFixture f({missed("A", "DA", kToday.addDays(-1), QTime(9, 0))});
+    f.state->ScanInProgress = true;
+    f.state->RecordBusy = true;
+    f.click(f.n().cmdAutoAdvance);
+    QCOMPARE(f.column(f.n().lstDate), QStringList{"12/21/26"});
+    QVERIFY(f.state->ScanInProgress);
+    QVERIFY(f.state->RecordBusy);
+    f.state->ScanInProgress = false;
+    f.state->RecordBusy = false;
 }
 
 void TestNotify::rescheduleTakesTheSelectedOrFirstRow_data() {
