@@ -107,9 +107,7 @@ public:
     void setInterval(const QString& text);
 
     // The bound controls, for owners that need one (focus, tab order).
-    QCheckBox* everyBox() const { return every_; }
     QLineEdit* intervalBox() const { return interval_; }
-    QWidget* frame() const { return frame_; }
     QRadioButton* button(FreqOption option) const;
 
 signals:

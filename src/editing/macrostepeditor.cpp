@@ -187,7 +187,6 @@ void MacroStepEditor::checkLine(int k) {
     marks_[index]->setToolTip(fault);
     line(k)->setToolTip(fault);
     showFirstFault();
-    emit keyCheckChanged();
 }
 
 void MacroStepEditor::showFirstFault() {

@@ -76,10 +76,6 @@ public:
     // Line 1's text: a macro exists when it is not empty.
     QString firstLine() const;
 
-signals:
-    // Emitted when a line's key-syntax mark changes (for owners that react to it).
-    void keyCheckChanged();
-
 private:
     void checkLine(int k);
     void showFirstFault();
