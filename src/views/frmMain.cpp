@@ -19,6 +19,7 @@
 #include "views/frmAbout.h"
 #include "views/frmSchedule.h"
 #include "views/settings.h"
+#include "views/tasktablemodel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -74,11 +75,13 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     : state_(state),
       windows_(windows),
       ui(std::make_unique<Ui::frmMain>()),
+      tasks_(new TaskTableModel({{field::TASKNAME, QString(), [](const QVariant& v) { return v.toString(); }}}, this)),
       timer1_(new Timer(this)),
       tmrWait_(new Timer(this)),
       scanLoop_(std::make_unique<ScanLoop>(state, windows)),
       manualLaunch_(std::make_unique<ManualLaunch>(state, windows)) {
     ui->setupUi(this);
+    ui->dblName->setModel(tasks_);
     timer1_->setObjectName(QStringLiteral("Timer1"));
     tmrWait_->setObjectName(QStringLiteral("tmrWait"));
     tmrWait_->setInterval(0);
@@ -99,8 +102,8 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
 
     ui->dblName->viewport()->installEventFilter(this);
     ui->dblName->installEventFilter(this);
-    connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
-    connect(ui->dblName, &QListWidget::itemDoubleClicked, this, [this] { openProperties(false); });
+    connect(ui->dblName, &QListView::clicked, this, [this] { selectTask(); });
+    connect(ui->dblName, &QListView::doubleClicked, this, [this] { openProperties(false); });
 
     // The scan keeps step with the wall clock (see ScanRhythm).
     timer1_->followClock(state_.clock(),
@@ -112,23 +115,27 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
 frmMain::~frmMain() = default;
 
 void frmMain::refreshList() {
-    const int row = ui->dblName->currentRow();
+    const int row = ui->dblName->currentIndex().row();
     const QString text = currentListText();
-    ui->dblName->clear();
-    if (!state_.ListCursor)
+    if (!state_.ListCursor) {
+        tasks_->clear();
         return;  // not started yet
+    }
     // A command that closed the list's cursor (Launch Now, Advance All) leaves it to be
     // opened again here.
     state_.ensureOpen(state_.ListCursor);
-    TableCursor& cursor = *state_.ListCursor;
-    QStringList names;
-    for (cursor.refresh(); !cursor.eof(); cursor.moveNext())
-        names << textField(cursor, field::TASKNAME);
-    ui->dblName->addItems(names);
-    if (!names.isEmpty())
-        cursor.moveFirst();
-    if (row >= 0 && row < names.size() && names[row] == text)
-        ui->dblName->setCurrentRow(row);
+    state_.ListCursor->refresh();
+    tasks_->reload(state_.databasePath());
+    if (row >= 0 && row < tasks_->recordCount() && tasks_->text(row) == text)
+        ui->dblName->setCurrentIndex(tasks_->index(row, 0));
+}
+
+void frmMain::listTasks() {
+    try {
+        tasks_->reload(state_.databasePath());
+    } catch (const std::exception&) {
+        // The list stays empty until the cursors are open.
+    }
 }
 
 void frmMain::setSelectionCommandsEnabled(bool enabled) {
@@ -190,15 +197,15 @@ void frmMain::setCaption(const QString& text) { setWindowTitle(text); }
 void frmMain::restoreCaption() { setWindowTitle(QStringLiteral("Tickwell")); }
 
 QString frmMain::currentListText() const {
-    const QListWidgetItem* item = ui->dblName->currentItem();
-    return item ? item->text() : QString();
+    const QModelIndex current = ui->dblName->currentIndex();
+    return current.isValid() ? tasks_->text(current.row()) : QString();
 }
 
 bool frmMain::propertiesVisible() const { return windows_.isVisible<Form2>(); }
 
 // A click in the list selects its task for the task commands.
 void frmMain::selectTask() {
-    if (!ui->dblName->currentItem())
+    if (!ui->dblName->currentIndex().isValid())
         return;
     selectedName_ = currentListText();
     state_.SelectedTaskName = selectedName_;
@@ -317,7 +324,7 @@ void frmMain::deleteTask() {
         ui::yield();
         ui::restorePointer();
         setSelectionCommandsEnabled(false);
-        ui->dblName->setCurrentItem(nullptr);
+        ui->dblName->setCurrentIndex(QModelIndex());
         refreshList();
         if (state_.ListCursor->recordCount() < 1)
             showEmptyList();

@@ -11,7 +11,6 @@
 #include <memory>
 
 namespace Ui { class frmMain; }
-class QListWidgetItem;
 class QTime;
 
 namespace tw {
@@ -20,6 +19,7 @@ class ProgramState;
 class WindowRegistry;
 class ScanLoop;
 class ManualLaunch;
+class TaskTableModel;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -71,6 +71,10 @@ public:
     // Re-reads ListCursor from its first record and lists every TASKNAME in table order. The
     // current item is kept when the same name still stands in its row.
     void refreshList();
+    // Lists every TASKNAME of the task database as it stands, before the cursors are open, so
+    // the list shows while start-up prepares the database. A file that cannot be read lists
+    // nothing.
+    void listTasks();
     // Enables or disables Delete, Launch Now and Properties in their button and menu forms.
     void setSelectionCommandsEnabled(bool enabled);
     // The size kept by the resize rule; saved and fixed at start-up.
@@ -127,6 +131,7 @@ private:
     ProgramState& state_;
     WindowRegistry& windows_;
     std::unique_ptr<Ui::frmMain> ui;
+    TaskTableModel* tasks_;
     Timer* timer1_;
     Timer* tmrWait_;
     ScanRhythm scanRhythm_;

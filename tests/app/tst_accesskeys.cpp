@@ -24,7 +24,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -152,9 +152,9 @@ private slots:
         main.show();
         QWidget* shown = nullptr;
         if (window == QLatin1String("frmMain")) {
-            QListWidget* list = main.controls().dblName;
+            QListView* list = main.controls().dblName;
             if (more)
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
             QCOMPARE(main.controls().cmdDelete->isEnabled(), more);
             shown = &main;
         } else if (window == QLatin1String("frmWizard")) {

@@ -130,8 +130,8 @@ private slots:
         QVERIFY(app.start());
         auto& c = app.main().controls();
         QStringList shown;
-        for (int i = 0; i < c.dblName->count(); ++i)
-            shown << c.dblName->item(i)->text();
+        for (int i = 0; i < c.dblName->model()->rowCount(); ++i)
+            shown << c.dblName->model()->index(i, 0).data().toString();
         QCOMPARE(shown, QStringList({"Zeta", "alpha", "Mid"}));
         QVERIFY(c.dblName->isEnabled());
         QVERIFY(c.cmdCalendar->isEnabled());
@@ -235,7 +235,7 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(app.dialogs.messages.isEmpty());
         QCOMPARE(app.folder.names(), names);
-        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), names.size());
         QVERIFY(!QFile::exists(copy));
     }
 
@@ -269,7 +269,7 @@ private slots:
         QCOMPARE(::stat(path.constData(), &before), 0);
         QVERIFY(app.start());
         QVERIFY(app.dialogs.messages.isEmpty());
-        QCOMPARE(app.main().controls().dblName->count(), 2);
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), 2);
         struct stat after {};
         QCOMPARE(::stat(path.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);
