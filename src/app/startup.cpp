@@ -14,7 +14,12 @@
 #include "views/frmPrepare.h"
 #include "views/settings.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tw {
 
@@ -25,11 +30,66 @@ void StartupSequence::progress(int percent) {
     ui::yield();
 }
 
-// The database must exist, belong to this instance alone and open soundly before the steps
-// that read it; it is compacted when `compact` is set and it may be replaced. Only a damaged
-// original is offered for repair, and it is replaced only by a sound copy. Columns of the
-// table's contract that it lacks are added, and the log says so.
-void StartupSequence::prepareDatabase(bool compact) {
+namespace {
+
+// The compaction or the check of the task database, on a thread of its own: it touches only
+// the database files, never a window or the program state.
+class DatabasePreparation {
+public:
+    DatabasePreparation(const QString& folder, bool compact)
+        : thread_([this, folder, compact] { work(folder, compact); }) {}
+    ~DatabasePreparation() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    DatabasePreparation(const DatabasePreparation&) = delete;
+    DatabasePreparation& operator=(const DatabasePreparation&) = delete;
+
+    // Processes window events until the work is done; returns its failure, if any.
+    std::exception_ptr wait() {
+        if (!thread_.joinable())
+            return failure_;  // waited for already
+        QEventLoop loop;
+        {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            if (!done_)
+                loop_ = &loop;
+        }
+        if (loop_)
+            loop.exec();
+        thread_.join();
+        return failure_;
+    }
+
+private:
+    void work(const QString& folder, bool compact) {
+        try {
+            // The compaction checks the original first, so it also serves as the check.
+            if (compact)
+                compactTaskDatabase(folder);
+            else
+                checkTaskDatabase(folder);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> guard(mutex_);
+        done_ = true;
+        if (loop_)
+            QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    std::mutex mutex_;
+    bool done_ = false;
+    QEventLoop* loop_ = nullptr;
+    std::exception_ptr failure_;
+    std::thread thread_;  // last: it starts once the members above exist
+};
+
+} // namespace
+
+// The database must exist and belong to this instance alone before anything reads it.
+// Returns whether a compacted copy may replace it.
+bool StartupSequence::claimDatabase() {
     const QString folder = state_.folder();
     if (!state_.instanceLock.acquire(folder))
         throw StoreError("Another instance of Tickwell uses this folder");
@@ -38,21 +98,25 @@ void StartupSequence::prepareDatabase(bool compact) {
     if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
         !recoverLoneCompaction(folder))
         createTaskDatabase(state_.databasePath());
+    return canReplaceTaskDatabase(folder);
+}
 
-    const bool replaceable = canReplaceTaskDatabase(folder);
-    try {
-        // The compaction checks the original first, so it also serves as the check.
-        if (compact && replaceable)
-            compactTaskDatabase(folder);
-        else
+// After the compaction or the check: only a damaged original is offered for repair, and it is
+// replaced only by a sound copy. Columns of the table's contract that it lacks are added, and
+// the log says so.
+void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, bool replaceable) {
+    const QString folder = state_.folder();
+    if (preparationFailure) {
+        try {
+            std::rethrow_exception(preparationFailure);
+        } catch (const DamagedDatabaseError&) {
+            if (!replaceable)
+                throw;
+            state_.closeCursors();
+            state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
+            repairTaskDatabase(folder);
             checkTaskDatabase(folder);
-    } catch (const DamagedDatabaseError&) {
-        if (!replaceable)
-            throw;
-        state_.closeCursors();
-        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
-        repairTaskDatabase(folder);
-        checkTaskDatabase(folder);
+        }
     }
     // The original is intact now: a copy left beside it is stale.
     if (!discardLeftoverCompaction(folder))
@@ -109,23 +173,38 @@ void StartupSequence::readSettings(frmMain& main) {
 }
 
 bool StartupSequence::run() {
-    frmMain& main = windows_.get<frmMain>();
+    std::unique_ptr<DatabasePreparation> preparation;
+    bool replaceable = false;
+    try {
+        // Step 4 starts first, on its own thread, so the windows come up meanwhile.
+        replaceable = claimDatabase();
+        const bool compact = settings::maintenanceRequested(state_.settingsPath()) && replaceable;
+        preparation = std::make_unique<DatabasePreparation>(state_.folder(), compact);
+    } catch (const std::exception&) {
+        return fail();
+    }
 
+    frmMain& main = windows_.get<frmMain>();
     // Step 1.
     main.saveFixedSize();
     main.Timer1().setEnabled(false);
     try {
-        // Step 3.
+        // Step 3. The main window shows its list at once, but nothing in it can be used
+        // until the list is prepared (step 6); the progress window stands beside it.
         ui::centre(&main);
-        main.Timer1().setEnabled(false);
         ui::setHourglass();
-        main.hide();
+        main.setEnabled(false);
+        main.setNewEnabled(false);
+        main.setTaskListEnabled(false);
+        main.setSelectionCommandsEnabled(false);
+        main.listTasks();
+        main.show();
         frmPrepare& prepare = windows_.get<frmPrepare>();
-        prepare.open();
-        ui::yield();
+        ui::centre(&prepare);
+        prepare.show();
 
-        // Step 4.
-        prepareDatabase(settings::maintenanceRequested(state_.settingsPath()));
+        // Step 4 ends here: the cursors open on the database as the compaction left it.
+        finishDatabase(preparation->wait(), replaceable);
         progress(20);
 
         openCursors(main);
@@ -148,15 +227,24 @@ bool StartupSequence::run() {
         // Step 18: the scan runs in every case, also over an empty table.
         main.startScan();
         main.show();
+        // It was shown while disabled, which the window system may not have activated.
+        main.activateWindow();
         return true;
     } catch (const std::exception&) {
-        delete windows_.find<frmPrepare>();
-        state_.closeCursors();
-        ui::restorePointer();
-        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kStartupFailedMessage), MbOk);
-        state_.instanceLock.release();
-        return false;
+        if (preparation)
+            preparation->wait();
+        main.hide();
+        return fail();
     }
+}
+
+bool StartupSequence::fail() {
+    delete windows_.find<frmPrepare>();
+    state_.closeCursors();
+    ui::restorePointer();
+    state_.dialogs().messageBox(nullptr, QString::fromLatin1(kStartupFailedMessage), MbOk);
+    state_.instanceLock.release();
+    return false;
 }
 
 } // namespace tw
