@@ -9,6 +9,7 @@
 #include "store/compaction.h"
 #include "store/instancelock.h"
 #include "store/programstate.h"
+#include "store/scanquery.h"
 #include "store/taskrecord.h"
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
@@ -122,9 +123,11 @@ void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, bool
     if (!discardLeftoverCompaction(folder))
         throw StoreError("Cannot remove the leftover compaction file");
 
-    const QStringList added = completeTasksTable(*Database::open(taskDatabaseFile(folder)));
+    const auto db = Database::open(taskDatabaseFile(folder));
+    const QStringList added = completeTasksTable(*db);
     if (!added.isEmpty())
         writeLogNote(state_, QStringLiteral("Task list: added the missing columns ") + added.join(QStringLiteral(", ")));
+    ensureScanIndex(*db);
 }
 
 void StartupSequence::openCursors(frmMain& main) {

@@ -9,6 +9,7 @@
 #include "scheduler/scanrhythm.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
+#include "store/scanquery.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
 #include "views/frmMain.h"
@@ -97,7 +98,7 @@ void ScanLoop::tick() {
         const QDateTime now = state_.clock().now();
         bool followUp = false;
         // One task per tick: the first due one in table order.
-        for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+        for (moveToDueCandidates(cursor, now); !cursor.eof(); cursor.moveNext()) {
             if (!isDue(cursor, now))
                 continue;
             taskName = textField(cursor, field::TASKNAME);
@@ -143,7 +144,7 @@ void ScanLoop::listMissedTasks() {
     notify.clearRows();
     const QDateTime now = state_.clock().now();
     bool found = false;
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+    for (moveToMissedCandidates(cursor, now); !cursor.eof(); cursor.moveNext()) {
         if (!isMissed(cursor, now))
             continue;
         found = true;
