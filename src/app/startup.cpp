@@ -131,13 +131,10 @@ void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, bool
 }
 
 void StartupSequence::openCursors(frmMain& main) {
-    // Step 6: nothing can be used while the list is prepared.
-    main.setEnabled(false);
-    main.setNewEnabled(false);
+    // Step 6: nothing that acts on a task can be used while the list is prepared (the window
+    // is in its preparing state since it was shown).
     ui::setHourglass();
     main.setScanInterval(30000);
-    main.setTaskListEnabled(false);
-    main.setSelectionCommandsEnabled(false);
 
     // Step 7: the main list's cursor.
     state_.openCursor(state_.ListCursor);
@@ -192,14 +189,12 @@ bool StartupSequence::run() {
     main.saveFixedSize();
     main.Timer1().setEnabled(false);
     try {
-        // Step 3. The main window shows its list at once, but nothing in it can be used
-        // until the list is prepared (step 6); the progress window stands beside it.
+        // Step 3. The main window shows its list at once, but nothing in it that acts on a
+        // task can be used until the list is prepared (step 6); the progress window stands
+        // beside it.
         ui::centre(&main);
         ui::setHourglass();
-        main.setEnabled(false);
-        main.setNewEnabled(false);
-        main.setTaskListEnabled(false);
-        main.setSelectionCommandsEnabled(false);
+        main.setPreparing(true);
         main.listTasks();
         main.show();
         frmPrepare& prepare = windows_.get<frmPrepare>();
@@ -224,13 +219,13 @@ bool StartupSequence::run() {
         main.setNewEnabled(true);
         ui::yield();
         ui::restorePointer();
-        main.setEnabled(true);
+        main.setPreparing(false);
         delete &prepare;
 
         // Step 18: the scan runs in every case, also over an empty table.
         main.startScan();
         main.show();
-        // It was shown while disabled, which the window system may not have activated.
+        // The progress window stood above it; the focus goes back to the main window.
         main.activateWindow();
         return true;
     } catch (const std::exception&) {

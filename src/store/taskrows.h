@@ -9,27 +9,28 @@
 #include <QVariant>
 #include <QVector>
 
-namespace tw {
+#include <string>
+#include <vector>
 
-class Database;
+namespace tw {
 
 class TaskColumns {
 public:
-    int rowCount() const { return columns_ ? static_cast<int>(starts_.size() / columns_) : 0; }
+    int rowCount() const { return columns_ ? static_cast<int>(starts_.size() / static_cast<std::size_t>(columns_)) : 0; }
     int columnCount() const { return columns_; }
     // The stored value of a cell as a cursor reads it: text as QString, whole numbers as
     // qlonglong, NULL as a null QVariant.
     QVariant value(int row, int column) const;
 
 private:
-    friend TaskColumns readTaskColumns(Database& db, const QStringList& fields);
+    friend TaskColumns readTaskColumns(const QString& path, const QStringList& fields);
     int columns_ = 0;
-    QByteArray cells_;        // per cell: a type byte, then its bytes
-    QVector<qint32> starts_;  // where each cell begins in cells_, row by row
+    std::string cells_;           // per cell: a type byte, then its bytes
+    std::vector<qint32> starts_;  // where each cell begins in cells_, row by row
 };
 
-// Reads `fields` (the program's own field names) of every Tasks record in table order.
-// Throws StoreError.
-TaskColumns readTaskColumns(Database& db, const QStringList& fields);
+// Reads `fields` (the program's own field names) of every Tasks record of the database file
+// `path` in table order, on a read-only connection of its own. Throws StoreError.
+TaskColumns readTaskColumns(const QString& path, const QStringList& fields);
 
 } // namespace tw

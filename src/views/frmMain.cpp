@@ -25,6 +25,7 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -117,10 +118,8 @@ frmMain::~frmMain() = default;
 void frmMain::refreshList() {
     const int row = ui->dblName->currentIndex().row();
     const QString text = currentListText();
-    if (!state_.ListCursor) {
-        tasks_->clear();
-        return;  // not started yet
-    }
+    if (!state_.ListCursor)
+        return;  // not started yet: the list keeps what start-up shows meanwhile
     // A command that closed the list's cursor (Launch Now, Advance All) leaves it to be
     // opened again here.
     state_.ensureOpen(state_.ListCursor);
@@ -180,6 +179,15 @@ void frmMain::setListCommandsEnabled(bool enabled) {
         a->setEnabled(enabled);
 }
 
+void frmMain::setPreparing(bool preparing) {
+    preparing_ = preparing;
+    menuBar()->setEnabled(!preparing);
+    if (preparing) {
+        setNewEnabled(false);
+        setSelectionCommandsEnabled(false);
+    }
+}
+
 void frmMain::setTaskListEnabled(bool enabled) { ui->dblName->setEnabled(enabled); }
 
 void frmMain::setNewEnabled(bool enabled) { ui->cmdAdd->setEnabled(enabled); }
@@ -205,7 +213,7 @@ bool frmMain::propertiesVisible() const { return windows_.isVisible<Form2>(); }
 
 // A click in the list selects its task for the task commands.
 void frmMain::selectTask() {
-    if (!ui->dblName->currentIndex().isValid())
+    if (preparing_ || !ui->dblName->currentIndex().isValid())
         return;
     selectedName_ = currentListText();
     state_.SelectedTaskName = selectedName_;
@@ -227,7 +235,7 @@ void frmMain::listButtonReleased(Qt::MouseButton button, const QPoint& globalPos
     if (button == Qt::RightButton)
         ui::yield();
     selectedName_ = currentListText();
-    if (button == Qt::RightButton)
+    if (button == Qt::RightButton && !preparing_)
         ui->mnuOptions->popup(globalPos);
 }
 
@@ -360,6 +368,8 @@ void frmMain::on_mnuProperties_triggered() { openProperties(true); }
 // Opens the properties dialog on the list's current task. While it is open the task cannot
 // be deleted from here.
 void frmMain::openProperties(bool wait) {
+    if (preparing_)
+        return;
     ui::setHourglass();
     if (wait)
         state_.waitForIdle();

@@ -44,6 +44,10 @@ public:
     // task menu commands, and starts the scan timer.
     void liftEmptyList();
 
+    // While start-up prepares the task list the window shows the list, but nothing in it acts
+    // on a task: the menus, New and the task commands are off and the list selects nothing.
+    void setPreparing(bool preparing);
+
     // Enables or disables the task list dblName.
     void setTaskListEnabled(bool enabled);
     // Enables or disables the button "&New...".
@@ -139,6 +143,7 @@ private:
     QString selectedName_;
     std::function<void()> endProgram_;
     bool closing_ = false;
+    bool preparing_ = false;
     std::unique_ptr<ScanLoop> scanLoop_;
     std::unique_ptr<ManualLaunch> manualLaunch_;
 };

@@ -1,7 +1,5 @@
 #include "views/tasktablemodel.h"
 
-#include "platform/database.h"
-
 namespace tw {
 
 TaskTableModel::TaskTableModel(QVector<Column> columns, QObject* parent)
@@ -14,7 +12,7 @@ void TaskTableModel::reload(const QString& path) {
     beginResetModel();
     values_ = TaskColumns();
     try {
-        values_ = readTaskColumns(*Database::open(path), fields_);
+        values_ = readTaskColumns(path, fields_);
     } catch (...) {
         endResetModel();
         throw;
