@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -141,6 +142,60 @@ private slots:
         QVERIFY(!app.state->TaskListEmpty);
         QCOMPARE(app.state->ScanCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
         QCOMPARE(app.state->PropsCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
+    }
+
+    // The main window comes up with its list while the database is still being prepared;
+    // until the cursors are open nothing in it acts on a task and the scan does not run.
+    void theWindowShowsItsListBeforeTheDatabaseIsReady() {
+        AppFixture app;
+        app.folder.addNamed({"Zeta", "alpha", "Mid"});
+        frmMain& main = app.main();
+        struct Seen {
+            bool shown = false;
+            QStringList names;
+            bool cursorsOpen = true, scanning = true, newEnabled = true, menusEnabled = true, listEnabled = false;
+            QString selectedAfterClick;
+        } seen;
+        struct ShowWatch : QObject {
+            AppFixture& app;
+            Seen& seen;
+            ShowWatch(AppFixture& a, Seen& s) : app(a), seen(s) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() != QEvent::Show || seen.shown)
+                    return false;
+                seen.shown = true;
+                Ui::frmMain& c = app.main().controls();
+                for (int i = 0; i < c.dblName->model()->rowCount(); ++i)
+                    seen.names << c.dblName->model()->index(i, 0).data().toString();
+                seen.cursorsOpen = app.state->ListCursor || app.state->ScanCursor || app.state->PropsCursor;
+                seen.scanning = app.main().Timer1().isRunning();
+                seen.newEnabled = c.cmdAdd->isEnabled();
+                seen.menusEnabled = app.main().menuBar()->isEnabled();
+                seen.listEnabled = c.dblName->isEnabled();
+                // A click on a name meanwhile chooses no task to act on.
+                c.dblName->setCurrentIndex(c.dblName->model()->index(1, 0));
+                emit c.dblName->clicked(c.dblName->currentIndex());
+                seen.selectedAfterClick = app.state->SelectedTaskName;
+                return false;
+            }
+        } watch(app, seen);
+        main.installEventFilter(&watch);
+        QVERIFY(app.start());
+        main.removeEventFilter(&watch);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.names, QStringList({"Zeta", "alpha", "Mid"}));
+        QVERIFY(seen.listEnabled);
+        QVERIFY(!seen.cursorsOpen);
+        QVERIFY(!seen.scanning);
+        QVERIFY(!seen.newEnabled);
+        QVERIFY(!seen.menusEnabled);
+        QVERIFY(seen.selectedAfterClick.isEmpty());
+        QVERIFY(!main.controls().cmdLaunch->isEnabled());
+        // Once started, everything is in its normal state.
+        QVERIFY(main.menuBar()->isEnabled());
+        QVERIFY(main.controls().cmdAdd->isEnabled());
+        QVERIFY(main.Timer1().isRunning());
+        QCOMPARE(main.controls().dblName->model()->rowCount(), 3);
     }
 
     void progressPassesTwentyToHundred() {
