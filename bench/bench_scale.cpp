@@ -16,7 +16,7 @@
 
 #include "appfixture.h"
 #include "platform/database.h"
-#include "scheduler/scanloop.h"
+#include "scheduler/engine.h"
 #include "store/taskrecord.h"
 #include "ui_frmMain.h"
 #include "views/frmMain.h"
@@ -122,7 +122,7 @@ int scanChild(int argc, char* argv[], const char* databasePath) {
     fixture.folder.writeSettings({QStringLiteral("RetroScan=1")});
     if (!fixture.start())
         return 1;
-    tw::ScanLoop scan(*fixture.state, *fixture.windows);
+    tw::SchedulerEngine& scan = *fixture.engine;
     std::vector<double> ms;
     for (int i = 0; i < 21; ++i) {
         QElapsedTimer t;
