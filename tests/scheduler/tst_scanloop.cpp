@@ -34,6 +34,7 @@ private slots:
     void emptyTableOnlyUpdatesTheScan();
     void intervalZeroDoesNotRunAgainInItsMinute();
     void reminderShownAndAdvancedInTheSameTick();
+    void reminderMessageDoesNotHoldTheScan();
     void propertiesDialogShowsTheAdvancedTask_data();
     void propertiesDialogShowsTheAdvancedTask();
     void missedTaskCheck_data();
@@ -235,6 +236,42 @@ void TestScanLoop::reminderShownAndAdvancedInTheSameTick() {
     QCOMPARE(rc.lblSubject->text(), QStringLiteral("Call home"));
     QCOMPARE(rc.lblTime->text(), QStringLiteral("10:31:00 AM"));
     QCOMPARE(rc.txtDetail->toPlainText(), QString());
+}
+
+// The reminder's message about its position waits for the user after the tick: meanwhile the
+// scan timer runs, and the next minute's task starts in its minute.
+void TestScanLoop::reminderMessageDoesNotHoldTheScan() {
+    TaskRecord r = procedure(QStringLiteral("Dentist"), "WE");
+    r.TYPE = 2;
+    r.CMDLINE = QStringLiteral("N/A");
+    TaskRecord next = procedure(QStringLiteral("Next"));
+    next.CMDLINE = QStringLiteral("/bin/next");
+    next.NEXTTIME = QTime(10, 31);
+    SchedulerFixture f({r, next});
+    f.main().setScanInterval(30000);
+    ui::setOnTopRefused(true);
+    bool scanRanMeanwhile = false;
+    f.dialogs.onMessage = [&](const MessageCall& call) {
+        if (!call.text.startsWith(QLatin1String("Could not set the reminder")))
+            return;
+        QVERIFY(f.main().Timer1().isRunning());
+        QVERIFY(!f.state->ScanInProgress);
+        QVERIFY(f.windows->find<frmReminder>()->isVisible());
+        // The user reads the message for a minute.
+        for (int guard = 0; guard < 10 && f.programs.events.isEmpty(); ++guard) {
+            f.clock.set(f.main().Timer1().deadline());
+            f.main().Timer1().checkDeadline();
+        }
+        scanRanMeanwhile = f.programs.commandLines() == QStringList{QStringLiteral("/bin/next")};
+    };
+    f.tick();
+    ui::setOnTopRefused(false);
+
+    QVERIFY(scanRanMeanwhile);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].flags, 48);
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Dentist")).NEXTDATE, kToday.addDays(7));
+    QVERIFY(logLines(f.folder).contains(QStringLiteral("Begin Task: Next at 12/21/26, 10:31:00 AM")));
 }
 
 void TestScanLoop::propertiesDialogShowsTheAdvancedTask_data() {
