@@ -213,13 +213,17 @@ private slots:
         QVERIFY(text.startsWith("[Desktop Entry]\n"));
         QVERIFY(text.contains("\nType=Application\n"));
         QVERIFY(text.contains("\nExec=\"/opt/tick well/bin/tickwell\" --home /data\n"));
+        // A login after the program was removed skips the entry.
+        QVERIFY(text.contains("\nTryExec=/opt/tick well/bin/tickwell\n"));
         QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
 
         entry.close();
         QCOMPARE(autostart::enable(path, {"/usr/bin/tickwell"}), QString());  // replaced, not added
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("\nExec=/usr/bin/tickwell\n"));
+        const QByteArray replaced = entry.readAll();
+        QVERIFY(replaced.contains("\nExec=/usr/bin/tickwell\n"));
+        QVERIFY(replaced.contains("\nTryExec=/usr/bin/tickwell\n"));
 
         QCOMPARE(autostart::disable(path), QString());
         QVERIFY(!QFileInfo::exists(path));

@@ -95,6 +95,13 @@ private slots:
         const QByteArray exec = "Exec=" + QFileInfo(TICKWELL_BINARY).canonicalFilePath().toUtf8() + " --home \"" +
                                 home_.path().toUtf8() + "/my tasks\"\n";
         QVERIFY2(text.contains(exec), text.constData());
+        const QByteArray tryExec = "TryExec=" + QFileInfo(TICKWELL_BINARY).canonicalFilePath().toUtf8() + "\n";
+        QVERIFY2(text.contains(tryExec), text.constData());
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/setup.sh installs it)");
+        QVERIFY2(validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0,
+                 validate.readAllStandardOutput() + validate.readAllStandardError());
         // Only the entry was written: no task list, no settings.
         QCOMPARE(filesBelow(home_.path()),
                  (QStringList{"config", "config/autostart", "config/autostart/tickwell.desktop"}));
