@@ -315,6 +315,21 @@ private slots:
         QTRY_VERIFY(view.isNull());
     }
 
+    // Enter in the grid presses Close, the default button; it never prints.
+    void enterInTheGridCloses() {
+        Schedule s;
+        s.app.folder.addNamed({"one"});
+        QPointer<frmSchedule> view = &s.app.windows->get<frmSchedule>();
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QTableView* grid = view->findChild<QTableView*>("Grid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_VERIFY(view.isNull());
+        QCOMPARE(s.app.dialogs.printDialogs, 0);
+    }
+
     // A screen reader meets a dialog, a named table whose column headers are the real titles,
     // and cells that read as their values under those headers.
     void aScreenReaderReadsATable() {
