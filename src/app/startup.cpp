@@ -196,6 +196,9 @@ bool StartupSequence::run() {
         ui::setHourglass();
         main.setPreparing(true);
         main.listTasks();
+        // It takes the keyboard only once it is ready: keys typed before then would find its
+        // commands still off.
+        main.setAttribute(Qt::WA_ShowWithoutActivating, true);
         main.show();
         frmPrepare& prepare = windows_.get<frmPrepare>();
         ui::centre(&prepare);
@@ -224,8 +227,8 @@ bool StartupSequence::run() {
 
         // Step 18: the scan runs in every case, also over an empty table.
         main.startScan();
+        main.setAttribute(Qt::WA_ShowWithoutActivating, false);
         main.show();
-        // The progress window stood above it; the focus goes back to the main window.
         main.activateWindow();
         return true;
     } catch (const std::exception&) {
