@@ -363,8 +363,12 @@ private slots:
             QVERIFY(cell);
             QCOMPARE(cell->text(QAccessible::Name), firstRow[c]);
             const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+            const QString header = headers.size() == 1 ? headers.first()->text(QAccessible::Name) : QString();
+            // The header cells are handed over new: through the cache, they are given back.
+            for (QAccessibleInterface* h : headers)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(h));
             QCOMPARE(headers.size(), 1);
-            QCOMPARE(headers.first()->text(QAccessible::Name), kHeaders[c]);
+            QCOMPARE(header, kHeaders[c]);
         }
         // The grid is reached with one Tab, not one per cell.
         QVERIFY(!s.grid().tabKeyNavigation());
