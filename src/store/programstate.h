@@ -89,6 +89,8 @@ public:
 
     // Sound files that could not be played, each noted in the activity log once.
     QSet<QString> soundFailuresNoted;
+    // The user has been told that the activity log cannot be written (once per run).
+    mutable bool logFailureTold = false;
 
     // Held from start-up to the end: one Tickwell per folder.
     InstanceLock instanceLock;
