@@ -54,10 +54,11 @@ bool stillDue(const TableCursor& cursor, const QDateTime& now) {
 } // namespace
 
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
-    // The most selective test first: the minute.
-    if (!textforms::sameDueMinute(storedTime(cursor.value(fields().nextTime)), now.time()))
+    // The most selective test first: the minute, unless the clock has just skipped minutes.
+    const QTime time = storedTime(cursor.value(fields().nextTime));
+    if (!textforms::sameDueMinute(time, now.time()) && !clockSkippedInto(now))
         return false;
-    if (storedDate(cursor.value(fields().nextDate)) != now.date())
+    if (!comesDueIn(storedDate(cursor.value(fields().nextDate)), time, now))
         return false;
     if (flagField(cursor, fields().disabled))
         return false;
