@@ -22,6 +22,10 @@ namespace tw {
 
 class TableCursor;
 
+// The cause of `error` in words for a message: "the disk is full", "the task list is locked by
+// another program", ...; for a failure of no known kind, the error's own text.
+QString storeFailureCause(const StoreError& error);
+
 // One connection to a database file.
 class Database {
 public:

@@ -30,7 +30,7 @@ auto checkOriginal(Check&& check) {
     try {
         return check();
     } catch (const StoreError& e) {
-        throw DamagedDatabaseError(e.what());
+        throw DamagedDatabaseError(StoreFailure::Damaged, e.what());
     }
 }
 
@@ -128,6 +128,28 @@ bool canReplaceTaskDatabase(const QString& folder) {
 }
 
 void compactTaskDatabase(const QString& folder) { compactInto(folder, false); }
+
+QString compactTaskDatabaseOrKeep(const QString& folder) {
+    const QString database = taskDatabaseFile(folder);
+    if (!ownerMayWrite(database)) {
+        checkTaskDatabase(folder);
+        return QString();
+    }
+    if (!ownerMayWrite(QFileInfo(database).absolutePath())) {
+        checkTaskDatabase(folder);
+        return QStringLiteral("its folder may not be written");
+    }
+    try {
+        compactTaskDatabase(folder);
+        return QString();
+    } catch (const DamagedDatabaseError&) {
+        throw;
+    } catch (const StoreError& e) {
+        // compactInto() removed its copy: the original is untouched and still sound.
+        checkTaskDatabase(folder);
+        return storeFailureCause(e);
+    }
+}
 
 void repairTaskDatabase(const QString& folder) { compactInto(folder, true); }
 
