@@ -227,7 +227,29 @@ QString storeFailureCause(const StoreError& error) {
 // ---------------------------------------------------------------------------------------------
 // Database
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+namespace {
+
+// The device and inode of the file at `path` (a link followed); false when it cannot be read.
+bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = static_cast<unsigned long long>(st.st_dev);
+    inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+} // namespace
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {
+    fileIdentity(path_, device_, inode_);
+}
+
+bool Database::fileReplaced() const {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    return fileIdentity(path_, device, inode) && (device != device_ || inode != inode_);
+}
 
 Database::~Database() { close(); }
 

@@ -94,6 +94,9 @@ void ScanLoop::tick() {
     QString taskName;
     try {
         state_.ensureOpen(state_.ScanCursor);
+        // A task list restored or copied in while we run is the one to scan and show.
+        if (state_.reopenIfReplaced())
+            main.refreshList();
         TableCursor& cursor = *state_.ScanCursor;
         const QDateTime now = state_.clock().now();
         bool followUp = false;
