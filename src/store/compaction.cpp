@@ -24,12 +24,15 @@ int checkedRecordCount(const QString& path, Database::Check check = Database::Ch
     return checkedRecordCount(*Database::open(path), check);
 }
 
-// Runs the full check of the original; its failure is the one that a repair may mend.
+// Runs the full check of the original; its failure is the one that a repair may mend. A file
+// that is locked, on a full disk, unreadable or missing is not damaged: that error stays as it is.
 template <typename Check>
 auto checkOriginal(Check&& check) {
     try {
         return check();
     } catch (const StoreError& e) {
+        if (e.kind() != StoreFailure::Damaged && e.kind() != StoreFailure::Other)
+            throw;
         throw DamagedDatabaseError(StoreFailure::Damaged, e.what());
     }
 }

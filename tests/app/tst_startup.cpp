@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sqlite3.h>
 
 using namespace tw;
 using tw::test::AppFixture;
@@ -278,6 +279,22 @@ private slots:
         QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kCompactionFailedMessage)
                                                      .arg(QStringLiteral("its folder may not be written"))}));
         QCOMPARE(app.main().controls().dblName->count(), 2);
+    }
+
+    // A task list another program holds locked is not damaged: no repair is offered, the
+    // start ends with one message that names the lock, and the file is left as it was.
+    void lockedDatabaseEndsTheStartNamingTheLock() {
+        AppFixture app;
+        app.folder.addNamed({"a", "b"});
+        const QByteArray before = contents(app.folder.databasePath());
+        auto holder = Database::open(app.folder.databasePath());
+        QCOMPARE(sqlite3_exec(holder->handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(!app.start());
+        holder.reset();
+        QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kStartupFailedCauseMessage)
+                                                     .arg(QStringLiteral("the task list is locked by another program"))}));
+        QCOMPARE(contents(app.folder.databasePath()), before);
+        QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
     }
 
     // A database its owner may not write is opened as it is: not compacted, not replaced.
