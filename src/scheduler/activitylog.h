@@ -9,20 +9,12 @@
 
 #include <QDateTime>
 #include <QString>
-#include <stdexcept>
 
 namespace tw {
 
 class ProgramState;
 
 enum class LogEvent { Begin, End };
-
-// A log line that could not be written. The writers below no longer throw it: they tell the
-// user instead.
-class LogWriteError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // The message that tells the user once that the log at `path` cannot be written, and why.
 QString logUnwritableMessage(const QString& path, const QString& reason);
