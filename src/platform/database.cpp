@@ -69,6 +69,12 @@ StoreFailure failureOf(sqlite3* db) {
     return failureOf(sqlite3_extended_errcode(db));
 }
 
+// A file that could not be created, with the system's reason `error`.
+StoreError fileCreationError(const QString& what, int error) {
+    const StoreFailure kind = error == ENOSPC || error == EDQUOT ? StoreFailure::DiskFull : StoreFailure::Other;
+    return StoreError(kind, (what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
     throw StoreError(failureOf(db), (what + QStringLiteral(": ") + detailOf(db)).toStdString());
 }
@@ -269,10 +275,7 @@ void Database::create(const QString& path, const QString& schemaSql) {
     // Create the file ourselves so that it is private to its owner from the first byte.
     const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw StoreError(errno == ENOSPC || errno == EDQUOT ? StoreFailure::DiskFull : StoreFailure::Other,
-                         QStringLiteral("Cannot create database %1: %2")
-                             .arg(path, QString::fromLocal8Bit(std::strerror(errno)))
-                             .toStdString());
+        throw fileCreationError(QStringLiteral("Cannot create database %1").arg(path), errno);
     ::close(fd);
     sqlite3* db = nullptr;
     try {
@@ -329,8 +332,7 @@ void Database::compactInto(const QString& target, unsigned mode) {
     // VACUUM INTO accepts an empty file: create it first, with its final permissions.
     const int created = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (created < 0)
-        throw StoreError(errno == ENOSPC || errno == EDQUOT ? StoreFailure::DiskFull : StoreFailure::Other,
-                         QStringLiteral("Cannot create %1: %2").arg(target, QString::fromLocal8Bit(std::strerror(errno))).toStdString());
+        throw fileCreationError(QStringLiteral("Cannot create %1").arg(target), errno);
     const bool narrowed = ::fchmod(created, static_cast<mode_t>(mode & 0777)) == 0;
     ::close(created);
     try {
