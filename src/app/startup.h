@@ -13,8 +13,8 @@ class frmMain;
 
 inline constexpr const char* kStartupFailedMessage =
     "There was an error opening the Task List.  Make sure that more than one instance of Tickwell is not "
-    "running.  Tickwell will now terminate.  If this message appears again, restart Windows and then "
-    "re-load Tickwell.";
+    "running.  Tickwell will now terminate.  If this message appears again, log out and back in, then "
+    "start Tickwell again.";
 
 // A start that fails for another reason than a second instance: %1 names the cause.
 inline constexpr const char* kStartupFailedCauseMessage =

@@ -22,14 +22,14 @@ const QDate kSpringForward(2027, 3, 28);
 const QDate kFallBack(2027, 10, 31);
 
 // The local times at which the scan, ticking three times in every minute of real time from
-// `from` to `to` (at 5, 25 and 45 seconds), started a task.
+// `from` to `to` (at 5, 25 and 45 seconds), started a task: one entry per task started.
 QList<QDateTime> runsBetween(SchedulerFixture& f, const QDateTime& from, const QDateTime& to) {
     QList<QDateTime> runs;
     for (QDateTime now = from.addSecs(5); now < to; now = now.addSecs(20)) {
         f.clock.set(now);
         const qsizetype before = f.programs.commandLines().size();
         f.tick();
-        if (f.programs.commandLines().size() > before)
+        for (qsizetype started = before; started < f.programs.commandLines().size(); ++started)
             runs << f.clock.now();
     }
     return runs;
