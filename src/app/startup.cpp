@@ -24,6 +24,27 @@
 
 namespace tw {
 
+namespace {
+
+// The folder is in use by another Tickwell: the case the fixed start-up message describes.
+class SecondInstanceError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// The message for a start that failed with `failure`.
+QString startupFailedMessage(const std::exception& failure) {
+    if (dynamic_cast<const SecondInstanceError*>(&failure))
+        return QString::fromLatin1(kStartupFailedMessage);
+    if (dynamic_cast<const settings::SettingsError*>(&failure))
+        return QString::fromLatin1(kStartupSettingsMessage).arg(QString::fromUtf8(failure.what()));
+    if (const auto* store = dynamic_cast<const StoreError*>(&failure))
+        return QString::fromLatin1(kStartupFailedCauseMessage).arg(storeFailureCause(*store));
+    return QString::fromLatin1(kStartupFailedCauseMessage).arg(QString::fromUtf8(failure.what()));
+}
+
+} // namespace
+
 StartupSequence::StartupSequence(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
 
 void StartupSequence::progress(int percent) {
@@ -61,13 +82,17 @@ public:
         thread_.join();
         return failure_;
     }
+    // Why a compaction that was asked for could not be done; empty when it was done. Read it
+    // after wait().
+    QString compactionFailure() const { return compactionFailure_; }
 
 private:
     void work(const QString& folder, bool compact) {
         try {
-            // The compaction checks the original first, so it also serves as the check.
+            // The compaction checks the original first, so it also serves as the check. One
+            // that fails leaves the original as it was and says why.
             if (compact)
-                compactTaskDatabase(folder);
+                compactionFailure_ = compactTaskDatabaseOrKeep(folder);
             else
                 checkTaskDatabase(folder);
         } catch (...) {
@@ -83,6 +108,7 @@ private:
     bool done_ = false;
     QEventLoop* loop_ = nullptr;
     std::exception_ptr failure_;
+    QString compactionFailure_;
     std::thread thread_;  // last: it starts once the members above exist
 };
 
@@ -93,7 +119,7 @@ private:
 bool StartupSequence::claimDatabase() {
     const QString folder = state_.folder();
     if (!state_.instanceLock.acquire(folder))
-        throw StoreError("Another instance of Tickwell uses this folder");
+        throw SecondInstanceError("Another instance of Tickwell uses this folder");
     // A missing database: an interrupted compaction's sound copy takes its place, or else the
     // first start creates an empty table.
     if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
@@ -105,8 +131,13 @@ bool StartupSequence::claimDatabase() {
 // After the compaction or the check: only a damaged original is offered for repair, and it is
 // replaced only by a sound copy. Columns of the table's contract that it lacks are added, and
 // the log says so.
-void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, bool replaceable) {
+void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, const QString& compactionFailure,
+                                     bool replaceable) {
     const QString folder = state_.folder();
+    // A compaction that failed left the original as it was: the start says so and goes on.
+    if (!compactionFailure.isEmpty())
+        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kCompactionFailedMessage).arg(compactionFailure),
+                                    MbIconExclamation);
     if (preparationFailure) {
         try {
             std::rethrow_exception(preparationFailure);
@@ -178,10 +209,10 @@ bool StartupSequence::run() {
     try {
         // Step 4 starts first, on its own thread, so the windows come up meanwhile.
         replaceable = claimDatabase();
-        const bool compact = settings::maintenanceRequested(state_.settingsPath()) && replaceable;
+        const bool compact = settings::maintenanceRequested(state_.settingsPath());
         preparation = std::make_unique<DatabasePreparation>(state_.folder(), compact);
-    } catch (const std::exception&) {
-        return fail();
+    } catch (const std::exception& failure) {
+        return fail(failure);
     }
 
     frmMain& main = windows_.get<frmMain>();
@@ -205,7 +236,8 @@ bool StartupSequence::run() {
         prepare.show();
 
         // Step 4 ends here: the cursors open on the database as the compaction left it.
-        finishDatabase(preparation->wait(), replaceable);
+        const std::exception_ptr preparationFailure = preparation->wait();
+        finishDatabase(preparationFailure, preparation->compactionFailure(), replaceable);
         progress(20);
 
         openCursors(main);
@@ -231,19 +263,19 @@ bool StartupSequence::run() {
         main.show();
         main.activateWindow();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         if (preparation)
             preparation->wait();
         main.hide();
-        return fail();
+        return fail(failure);
     }
 }
 
-bool StartupSequence::fail() {
+bool StartupSequence::fail(const std::exception& failure) {
     delete windows_.find<frmPrepare>();
     state_.closeCursors();
     ui::restorePointer();
-    state_.dialogs().messageBox(nullptr, QString::fromLatin1(kStartupFailedMessage), MbOk);
+    state_.dialogs().messageBox(nullptr, startupFailedMessage(failure), MbOk);
     state_.instanceLock.release();
     return false;
 }

@@ -30,6 +30,19 @@ struct DayRanges {
     QString date, year, yearMonth, month, dayOfMonth;
 };
 
+// Every day up to today sorts below the day after it, but for texts with a separator above
+// "-" in this year or this month; those come in their own ranges.
+const char* const kUpToToday =
+    "(NEXTDATE < ?2 OR (NEXTDATE >= ?3 AND NEXTDATE < ?4) OR (NEXTDATE >= ?5 AND NEXTDATE < ?6) OR NEXTDATE >= X'')";
+
+// Leaves out only a record whose flag is a plain number other than 0.
+const char* const kMayBeEnabled = "(typeof(DISABLED) <> 'integer' OR DISABLED = 0)";
+
+QVariantList upToTodayValues(const DayRanges& d) {
+    return {d.date, pastPrefix(d.date), d.year + QLatin1Char('.'), pastPrefix(d.year), d.yearMonth + QLatin1Char('.'),
+            pastPrefix(d.yearMonth)};
+}
+
 } // namespace
 
 void ensureScanIndex(Database& db) {
@@ -40,8 +53,14 @@ void ensureScanIndex(Database& db) {
     (void)rc;  // a database that cannot take it is scanned whole
 }
 
-void moveToDueCandidates(TableCursor& cursor, const QDateTime& now) {
+void moveToDueCandidates(TableCursor& cursor, const QDateTime& now, bool clockSkipped) {
     const DayRanges d(now.date());
+    if (clockSkipped) {
+        static const QString upToToday =
+            QStringLiteral("%1 AND %2").arg(QLatin1String(kUpToToday), QLatin1String(kMayBeEnabled));
+        cursor.moveFirstWhere(upToToday, upToTodayValues(d));
+        return;
+    }
     // The time needs no index: few records share the day. A time stored as "HH:mm:ss" is due
     // only with the same hour and minute; one stored otherwise is left to the due test.
     static const QString condition = QStringLiteral(
@@ -53,7 +72,7 @@ void moveToDueCandidates(TableCursor& cursor, const QDateTime& now) {
         " OR NEXTDATE >= X'')"
         " AND (substr(NEXTTIME, 1, 5) = ?13 OR NOT (length(NEXTTIME) = 8 AND substr(NEXTTIME, 3, 1) = ':' AND"
         " substr(NEXTTIME, 6, 1) = ':'))"
-        " AND (typeof(DISABLED) <> 'integer' OR DISABLED = 0)");
+        " AND %1").arg(QLatin1String(kMayBeEnabled));
     cursor.moveFirstWhere(condition, {d.date, pastPrefix(d.date),
                                       d.year, d.year + QLatin1Char('-'),
                                       d.year + QLatin1Char('.'), pastPrefix(d.year),
@@ -65,20 +84,16 @@ void moveToDueCandidates(TableCursor& cursor, const QDateTime& now) {
 
 void moveToMissedCandidates(TableCursor& cursor, const QDateTime& now) {
     const DayRanges d(now.date());
-    // Every day up to today sorts below the day after it, but for texts with a separator
-    // above "-" in this year or this month; those come in their own ranges. Today's records
-    // stored as "HH:mm:ss" count only once their time has come.
-    static const QString condition = QStringLiteral(
-        "(NEXTDATE < ?2 OR (NEXTDATE >= ?3 AND NEXTDATE < ?4) OR (NEXTDATE >= ?5 AND NEXTDATE < ?6) OR NEXTDATE >= X'')"
-        " AND (NEXTDATE IS NOT ?1 OR NEXTTIME <= ?7 OR NOT (length(NEXTTIME) = 8 AND substr(NEXTTIME, 3, 1) = ':' AND"
-        " substr(NEXTTIME, 6, 1) = ':'))"
-        " AND (typeof(DISABLED) <> 'integer' OR DISABLED = 0)"
-        // A once-only task that ran holds a number other than -1 in LASTRESULT.
-        " AND NOT (FREQ IS 'ON' AND typeof(LASTRESULT) = 'integer' AND LASTRESULT <> -1)");
-    cursor.moveFirstWhere(condition, {d.date, pastPrefix(d.date),
-                                      d.year + QLatin1Char('.'), pastPrefix(d.year),
-                                      d.yearMonth + QLatin1Char('.'), pastPrefix(d.yearMonth),
-                                      now.time().toString(QStringLiteral("HH:mm:ss"))});
+    // Today's records stored as "HH:mm:ss" count only once their time has come.
+    static const QString condition =
+        QStringLiteral("%1 AND (NEXTDATE IS NOT ?1 OR NEXTTIME <= ?7 OR NOT (length(NEXTTIME) = 8 AND"
+                       " substr(NEXTTIME, 3, 1) = ':' AND substr(NEXTTIME, 6, 1) = ':')) AND %2"
+                       // A once-only task that ran holds a number other than -1 in LASTRESULT.
+                       " AND NOT (FREQ IS 'ON' AND typeof(LASTRESULT) = 'integer' AND LASTRESULT <> -1)")
+            .arg(QLatin1String(kUpToToday), QLatin1String(kMayBeEnabled));
+    QVariantList values = upToTodayValues(d);
+    values << now.time().toString(QStringLiteral("HH:mm:ss"));
+    cursor.moveFirstWhere(condition, values);
 }
 
 } // namespace tw

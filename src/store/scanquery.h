@@ -17,8 +17,10 @@ class TableCursor;
 void ensureScanIndex(Database& db);
 
 // Moves `cursor` to the first record that may be due at `now` (same date, same hour and
-// minute, not disabled); the walk from there visits only such records, in table order.
-void moveToDueCandidates(TableCursor& cursor, const QDateTime& now);
+// minute, not disabled); the walk from there visits only such records, in table order. When
+// the clock has just skipped into this minute (`clockSkipped`), a record of any earlier day or
+// minute may come due in it, so every record up to today that is not disabled is visited.
+void moveToDueCandidates(TableCursor& cursor, const QDateTime& now, bool clockSkipped);
 
 // Moves `cursor` to the first record that may have been missed at `now` (its date and time
 // passed, not disabled, not a spent once-only task); the walk visits only such records.

@@ -3,6 +3,7 @@
 // what the narrowed walks visit as from the whole table, with and without the index.
 
 #include "platform/database.h"
+#include "scheduler/nextoccurrence.h"
 #include "scheduler/scanloop.h"
 #include "store/scanquery.h"
 #include "store/taskrecord.h"
@@ -56,7 +57,8 @@ void bind(sqlite3_stmt* stmt, int index, const Stored& v) {
 QVector<Stored> datePool() {
     QVector<Stored> pool;
     for (const char* d : {"2026-12-22", "2026-12-21", "2026-12-23", "2026-11-22", "2025-12-22", "2027-01-01", "2026-12-31",
-                          "2026-01-05", "2026-01-04", "2026-01-06", "2025-01-05", "2026-02-05", "1999-01-01", "9999-12-31"})
+                          "2026-01-05", "2026-01-04", "2026-01-06", "2025-01-05", "2026-02-05", "1999-01-01", "9999-12-31",
+                          "2027-03-28", "2027-03-27", "2027-03-29"})
         pool << text(d);
     for (const char* d : {"2026/12/22", "2026.12.22", "2026-12/22", "2026/01/05", "2026-12-22T10:00:00", "2026-12-22 x",
                           "2026-01-05T23:59", "2026-12-2", "2026-12-223", "12/22/26", "1/5/26", "someday", "", "2026",
@@ -70,7 +72,7 @@ QVector<Stored> datePool() {
 QVector<Stored> timePool() {
     QVector<Stored> pool;
     for (const char* t : {"10:30:00", "10:30:59", "10:31:00", "10:29:59", "22:30:00", "00:00:00", "23:59:59", "23:59:00",
-                          "23:58:00", "10:30:05", "10:30:06", "00:00:01"})
+                          "23:58:00", "10:30:05", "10:30:06", "00:00:01", "02:30:00", "02:00:00", "02:59:00", "03:00:00"})
         pool << text(t);
     for (const char* t : {"10:30", "10:30:00.5", "1030", "10.30.00", "10:30:xx", "ab:cd:ef", "", "10:30:00 PM", " 10:30:00",
                           "24:00:00", "10:60:00", "23:59", "10:3:00", "00:00"})
@@ -147,6 +149,8 @@ const QList<QDateTime>& moments() {
         QDateTime(QDate(2026, 12, 22), QTime(22, 30, 0)),      QDateTime(QDate(2026, 12, 22), QTime(0, 0, 0)),
         QDateTime(QDate(2026, 1, 5), QTime(23, 59, 30)),       QDateTime(QDate(2026, 12, 31), QTime(23, 59, 59)),
         QDateTime(QDate(2027, 1, 1), QTime(0, 0, 0)),          QDateTime(QDate(2026, 2, 28), QTime(12, 0)),
+        // The first minute after the clock skipped an hour (Europe/Berlin, see main()).
+        QDateTime(QDate(2027, 3, 28), QTime(3, 0, 5)),
     };
     return list;
 }
@@ -173,13 +177,15 @@ private slots:
         int dueFound = 0, missedFound = 0;
         for (const QDateTime& now : moments()) {
             const QList<qint64> due = picked(*cursor, [&] { cursor->moveFirst(); }, isDue, now);
-            QCOMPARE(picked(*cursor, [&] { moveToDueCandidates(*cursor, now); }, isDue, now), due);
+            QCOMPARE(picked(*cursor, [&] { moveToDueCandidates(*cursor, now, clockSkippedInto(now)); }, isDue, now), due);
             const QList<qint64> missed = picked(*cursor, [&] { cursor->moveFirst(); }, isMissed, now);
             QCOMPARE(picked(*cursor, [&] { moveToMissedCandidates(*cursor, now); }, isMissed, now), missed);
             dueFound += static_cast<int>(due.size());
             missedFound += static_cast<int>(missed.size());
         }
-        // The tables hold records of both kinds, so the comparison says something.
+        // The zone skips an hour where the moments expect it, and the tables hold records of
+        // both kinds, so the comparison says something.
+        QVERIFY(clockSkippedInto(moments().last()));
         QVERIFY(dueFound > 0);
         QVERIFY(missedFound > 0);
     }
@@ -208,7 +214,7 @@ private slots:
         add("2027-12-22", "10:30:00", 0);  // next year
         const QDateTime now(QDate(2026, 12, 22), QTime(10, 30, 5));
         int visited = 0;
-        QCOMPARE(picked(*cursor, [&] { moveToDueCandidates(*cursor, now); }, isDue, now, &visited).size(), 1);
+        QCOMPARE(picked(*cursor, [&] { moveToDueCandidates(*cursor, now, false); }, isDue, now, &visited).size(), 1);
         QCOMPARE(visited, 1);
         QCOMPARE(picked(*cursor, [&] { moveToMissedCandidates(*cursor, now); }, isMissed, now, &visited).size(), 1);
         QCOMPARE(visited, 1);
@@ -219,5 +225,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(ScanQueryTest)
+int main(int argc, char** argv) {
+    // The zone must be in force before the first local time is computed.
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    QCoreApplication app(argc, argv);
+    ScanQueryTest test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_scanquery.moc"
