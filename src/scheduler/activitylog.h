@@ -26,6 +26,14 @@ QString activityLogLine(LogEvent event, const QString& prefix, const QString& ta
 // (created when missing). Throws LogWriteError when the line cannot be written.
 void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName);
 
+// The line of a run of `taskName` that failed at `when` because of `cause`:
+// "Task Failed: <name> at <date>, <time>: <cause>", control characters escaped so that it
+// stays one line.
+QString failureLogLine(const QString& taskName, const QString& cause, const QDateTime& when);
+
+// Appends that line, dated by the state's clock. Throws LogWriteError.
+void writeFailureLine(const ProgramState& state, const QString& taskName, const QString& cause);
+
 // Appends a note of the program's own (a repair of the task table, ...) to TickLog.log, dated
 // like the run lines: "<text> at <date>, <time>". Throws LogWriteError.
 void writeLogNote(const ProgramState& state, const QString& text);

@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "platform/ui.h"
+#include "scheduler/activitylog.h"
 #include "store/programstate.h"
 #include "views/frmMain.h"
 
@@ -36,6 +37,17 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
     return LaunchFailure::Other;
 }
 
+QString failureCause(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what()).trimmed();
+    } catch (...) {
+    }
+    return QString();
+}
+
 void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
     main.Timer1().setEnabled(true);
     main.setTaskListEnabled(true);
@@ -45,7 +57,17 @@ void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName
     state.ScanInProgress = false;
     state.RecordBusy = false;
 
-    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    const QString cause = failureCause(error);
+    try {
+        if (!taskName.isEmpty())  // a run failed, not the scan before it
+            writeFailureLine(state, taskName, cause);
+    } catch (const LogWriteError&) {
+        // The message below still tells the user; the log may itself be the cause.
+    }
+
+    RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    if (!cause.isEmpty())
+        message.text += QStringLiteral("\n\n") + cause;
     state.dialogs().messageBox(&main, message.text, MbOk, message.title);
 
     main.Timer1().setInterval(state.ScanIntervalMs);

@@ -23,9 +23,13 @@ RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
 // The kind of a caught failure: a LaunchError's own kind, Other for anything else.
 LaunchFailure failureKind(const std::exception_ptr& error);
 
+// What a caught failure says of its cause; empty when it says nothing.
+QString failureCause(const std::exception_ptr& error);
+
 // Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
-// caption, clears ScanInProgress and RecordBusy, shows the message (OK button) and sets
-// Timer1's interval back to ScanIntervalMs.
+// caption, clears ScanInProgress and RecordBusy, writes the "Task Failed: " line with the
+// cause, shows the message with the cause below it (OK button) and sets Timer1's interval
+// back to ScanIntervalMs.
 void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error);
 
 } // namespace tw

@@ -130,6 +130,7 @@ void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
         state_.WaitSeconds = 0;
         if (cursor.isOpen() && cursor.isEditing())
             cursor.cancelUpdate();
+        state_.programs().endRun();
         throw;
     }
 }
@@ -143,6 +144,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
 
     main_.setEndTaskEnabled(true);
     countPasses(options.passesBeforeStart);
+    state_.programs().setDesktopOptions({state_.StartUnderX11, state_.WaylandPortal});
     const TaskId task = state_.programs().start(commandLine, windowState);
     ui::yield();
     caption(runCaption(QStringLiteral("Running '") + name + QStringLiteral("'")));
@@ -157,6 +159,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
         playMacro(cursor, task, options);
         caption(QStringLiteral("Tickwell"));
     }
+    state_.programs().endRun();
 
     if (options.recordResult) {
         returnTo(cursor, id);
