@@ -9,6 +9,8 @@
 #include "platform/helpwindow.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
+#include "platform/wayland/desktopprograms.h"
+#include "platform/wayland/session.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
 
@@ -17,7 +19,10 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -60,6 +65,23 @@ int setAutostart(const tw::StartOptions& options) {
     return 1;
 }
 
+// Qt's arguments: ours, with "-platform xcb" in a Wayland session unless a platform was given.
+// Our windows are X windows there too (through Xwayland): they keep themselves on top and
+// centre themselves, which Wayland leaves to the compositor. The choice goes by argument, not
+// by QT_QPA_PLATFORM, so that the programs we start never inherit it.
+std::vector<char*> qtArguments(int argc, char* argv[]) {
+    static char platformOption[] = "-platform";
+    static char xcb[] = "xcb";
+    std::vector<char*> args(argv, argv + argc);
+    const bool platformGiven = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::strcmp(arg, "-platform") == 0 || std::strcmp(arg, "--platform") == 0;
+    });
+    if (tw::wayland::isWaylandSession() && !platformGiven && !args.empty())
+        args.insert(args.begin() + 1, {platformOption, xcb});
+    args.push_back(nullptr);
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -76,7 +98,9 @@ int main(int argc, char* argv[]) {
     if (options.autostart)
         return setAutostart(options);
 
-    QApplication app(argc, argv);
+    std::vector<char*> qtArgs = qtArguments(argc, argv);
+    int qtArgc = static_cast<int>(qtArgs.size()) - 1;
+    QApplication app(qtArgc, qtArgs.data());
     // The icons are compiled into the core library; make sure the linker keeps them.
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.png")));
@@ -88,7 +112,8 @@ int main(int argc, char* argv[]) {
 
     tw::QtDialogs dialogs;
     tw::SystemClock clock;
-    std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    std::unique_ptr<tw::Programs> programs =
+        tw::makeDesktopPrograms(tw::makeX11Programs(), QDir(folder).filePath(QStringLiteral("portal.token")));
     tw::HelpWindow help;
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
