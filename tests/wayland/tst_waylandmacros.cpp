@@ -28,8 +28,8 @@ QString corpus()
     return QString::fromUtf8("Wayland 42 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~ éèàçñøÄÖÜß €Ω");
 }
 
-// The corpus in the key syntax, then Enter.
-QString corpusMacro()
+// The corpus in the key syntax.
+QString corpusKeys()
 {
     QString keys;
     for (const QChar c : corpus()) {
@@ -38,7 +38,7 @@ QString corpusMacro()
         else
             keys += c;
     }
-    return keys + QLatin1Char('~');
+    return keys;
 }
 
 // What the portal must receive for the corpus and Enter: each keysym pressed, then released.
@@ -76,7 +76,9 @@ struct Run {
     int lastResult = 0;
 };
 
-Run runScheduled(WaylandSession& session, const QString& name, const QString& command, const QStringList& settings)
+// The run's macro is `macros`, one step each, with a wait of one second between two steps.
+Run runScheduled(WaylandSession& session, const QString& name, const QString& command, const QStringList& settings,
+                 const QStringList& macros = {corpusKeys() + QLatin1Char('~')})
 {
     TaskFolder folder;
     folder.writeSettings(QStringList{QStringLiteral("Maintenance=0"), QStringLiteral("Interval=1"),
@@ -91,7 +93,11 @@ Run runScheduled(WaylandSession& session, const QString& name, const QString& co
     task.NEXTDATE = now.date();
     task.NEXTTIME = QTime(now.time().hour(), now.time().minute());
     task.ISMACRO = true;
-    task.MACRO[0] = corpusMacro();
+    for (qsizetype k = 0; k < macros.size() && k < 5; ++k) {
+        task.MACRO[k] = macros[k];
+        if (k > 0)
+            task.PAUSE[k - 1] = QStringLiteral("1");
+    }
     folder.add(task);
     session.giveToUser(folder.path());
 
@@ -181,15 +187,18 @@ void TestWaylandMacros::nativeWindowThroughThePortal()
     const auto session = newSession({});
     QVERIFY2(session, "the Wayland session did not start");
 
-    // The task's own assignment wins over the variables that ask for X11.
+    // The task's own assignment wins over the variables that ask for X11. Two steps: the
+    // session stays open across the wait.
     const Run run = runScheduled(*session, QStringLiteral("Native"),
-                                 QStringLiteral("env GDK_BACKEND=wayland zenity --entry --title Native"), {});
+                                 QStringLiteral("env GDK_BACKEND=wayland zenity --entry --title Native"), {},
+                                 {corpusKeys(), QStringLiteral("~")});
 
     QVERIFY2(run.log.contains(QStringLiteral("End Task:   Native at ")), qPrintable(run.log));
     QVERIFY(!run.log.contains(QStringLiteral("Task Failed")));
     QCOMPARE(run.lastResult, 1);
     QCOMPARE(session->portalKeys(), corpusKeysyms());
     const QStringList record = session->portalRecord();
+    QCOMPARE(record.filter(QStringLiteral("CreateSession")).size(), 1);
     QCOMPARE(record.mid(0, 3), (QStringList{QStringLiteral("CreateSession"),
                                             QStringLiteral("SelectDevices types=1 persist_mode=-"),
                                             QStringLiteral("Start parent=")}));

@@ -40,7 +40,12 @@ public:
         return lastStarted_;
     }
 
-    bool hasWindow(TaskId task) override { return x11_->hasWindow(task); }
+    // A program typed into through the portal counts as having its window, so that the later
+    // steps of its macro do not wait for an X window again.
+    bool hasWindow(TaskId task) override
+    {
+        return (task != 0 && task == portalTask_ && portal_.isOpen()) || x11_->hasWindow(task);
+    }
 
     void activate(TaskId task, int waitMs) override
     {
@@ -69,8 +74,13 @@ public:
         const std::vector<KeyStroke> strokes = parseKeySyntax(keys);
         requirePortal();
         try {
-            if (!portal_.isOpen())
+            if (!portal_.isOpen()) {
+                // The desktop may end the session between two steps as well.
+                if (portalTask_ == lastStarted_)
+                    throw wayland::PortalError("the desktop closed the keyboard session while the macro was typed");
                 portal_.open();
+                portalTask_ = lastStarted_;
+            }
             portal_.send(keysymEvents(strokes));
         } catch (const wayland::PortalError& e) {
             failWithoutWindow(e.what());
@@ -89,6 +99,7 @@ public:
     {
         portal_.close();
         lastStarted_ = 0;
+        portalTask_ = 0;
         x11_->endRun();
     }
 
@@ -103,6 +114,8 @@ private:
     wayland::RemoteDesktop portal_;
     DesktopOptions options_;
     TaskId lastStarted_ = 0;
+    // The program whose keys went through the portal in this run.
+    TaskId portalTask_ = 0;
 };
 
 } // namespace
