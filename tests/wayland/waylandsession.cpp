@@ -38,6 +38,17 @@ void writeFile(const QString& path, const QByteArray& contents)
 
 } // namespace
 
+QByteArray privateBusConfig(const QString& socketPath)
+{
+    return QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
+                          " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                          "<busconfig><type>session</type><listen>unix:path=%1</listen><auth>EXTERNAL</auth>"
+                          "<policy context=\"default\"><allow send_destination=\"*\" eavesdrop=\"true\"/>"
+                          "<allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n")
+        .arg(socketPath)
+        .toUtf8();
+}
+
 WaylandSession::WaylandSession(const Options& options)
 {
     if (!dir_.isValid())
@@ -102,17 +113,8 @@ WaylandSession::WaylandSession(const Options& options)
     if (!waitUntil(xAnswers, 15000))
         fail(QStringLiteral("Xwayland does not answer on ") + x11Display_);
 
-    // A bus of the session's own, with no service that it could start by itself, so that a
-    // portal is there only where the test starts one.
     const QString busConfig = dir_.filePath(QStringLiteral("bus.conf"));
-    writeFile(busConfig, QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\""
-                                        " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                        "<busconfig><type>session</type><listen>unix:path=%1/bus</listen>"
-                                        "<auth>EXTERNAL</auth><policy context=\"default\">"
-                                        "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
-                                        "<allow own=\"*\"/></policy></busconfig>\n")
-                             .arg(runtimeDir_)
-                             .toUtf8());
+    writeFile(busConfig, privateBusConfig(runtimeDir_ + QStringLiteral("/bus")));
     launch(QStringLiteral("dbus-daemon"),
            {QStringLiteral("dbus-daemon"), QStringLiteral("--config-file=") + busConfig, QStringLiteral("--nofork"),
             QStringLiteral("--nopidfile")},

@@ -26,6 +26,10 @@
 
 namespace tw::test {
 
+// The configuration of a private session bus listening on `socketPath`, with no service that
+// it could start by itself: only what a test starts is there.
+QByteArray privateBusConfig(const QString& socketPath);
+
 class WaylandSession {
 public:
     enum class Portal {
