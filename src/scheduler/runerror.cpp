@@ -1,10 +1,10 @@
 #include "scheduler/runerror.h"
 
-#include "platform/dialogs.h"
-#include "platform/ui.h"
+#include "platform/eventloop.h"
 #include "scheduler/activitylog.h"
+#include "scheduler/engine.h"
+#include "scheduler/runobserver.h"
 #include "store/programstate.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
@@ -48,12 +48,14 @@ QString failureCause(const std::exception_ptr& error) {
     return QString();
 }
 
-void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
-    main.Timer1().setEnabled(true);
-    main.setTaskListEnabled(true);
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    ProgramState& state = engine.state();
+    RunObserver& observer = engine.observer();
+    engine.Timer1().setEnabled(true);
+    observer.taskListEnabled(true);
     ui::yield();
-    ui::restorePointer();
-    main.restoreCaption();
+    observer.busy(false);
+    observer.caption(QString::fromLatin1(kNormalCaption));
     state.ScanInProgress = false;
     state.RecordBusy = false;
 
@@ -68,9 +70,9 @@ void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName
     RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
     if (!cause.isEmpty())
         message.text += QStringLiteral("\n\n") + cause;
-    state.dialogs().messageBox(&main, message.text, MbOk, message.title);
+    observer.showError(message.text, message.title);
 
-    main.Timer1().setInterval(state.ScanIntervalMs);
+    engine.Timer1().setInterval(state.ScanIntervalMs);
 }
 
 } // namespace tw
