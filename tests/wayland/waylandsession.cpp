@@ -78,6 +78,7 @@ WaylandSession::WaylandSession(const Options& options)
         uid_ = ::geteuid();
         gid_ = ::getegid();
     }
+    allowSanitizerReports();
     runtimeDir_ = newUserFolder();
     home_ = newUserFolder();
     record_ = dir_.filePath(QStringLiteral("portal-record.txt"));
@@ -164,6 +165,17 @@ WaylandSession::~WaylandSession()
     }
 }
 
+void WaylandSession::allowSanitizerReports() const
+{
+    // The folder of log_path= must take the reports of the session's user as well.
+    const QString options = qEnvironmentVariable("ASAN_OPTIONS");
+    const qsizetype at = options.indexOf(QLatin1String("log_path="));
+    if (!switchUser_ || at < 0)
+        return;
+    const QString path = options.mid(at + 9).section(QLatin1Char(':'), 0, 0);
+    ::chmod(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), 01777);
+}
+
 QString WaylandSession::newUserFolder()
 {
     const QString path = dir_.filePath(QStringLiteral("user%1").arg(++folders_));
@@ -189,7 +201,7 @@ void WaylandSession::giveToUser(const QString& path) const
 
 QStringList WaylandSession::sessionEnvironment() const
 {
-    return {
+    QStringList env{
         QStringLiteral("WAYLAND_DISPLAY=") + waylandDisplay_,
         QStringLiteral("DISPLAY=") + x11Display_,
         QStringLiteral("XDG_RUNTIME_DIR=") + runtimeDir_,
@@ -199,6 +211,12 @@ QStringList WaylandSession::sessionEnvironment() const
         QStringLiteral("PATH=/usr/local/bin:/usr/bin:/bin"),
         QStringLiteral("LANG=C.UTF-8"),
     };
+    // A sanitizer build's options reach the session's programs, so that they report as the
+    // test does.
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (qEnvironmentVariableIsSet(name))
+            env << QString::fromLatin1(name) + QLatin1Char('=') + qEnvironmentVariable(name);
+    return env;
 }
 
 QStringList WaylandSession::asUser(const QStringList& argv, const QStringList& env) const

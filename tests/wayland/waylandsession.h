@@ -69,6 +69,7 @@ public:
 
 private:
     QStringList sessionEnvironment() const;
+    void allowSanitizerReports() const;
     QStringList asUser(const QStringList& argv, const QStringList& env) const;
     QProcess& launch(const QString& name, const QStringList& argv, const QStringList& env);
     QString logs() const;
