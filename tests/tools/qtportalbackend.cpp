@@ -14,6 +14,8 @@
 // Start answers N (default 0: granted; 1 cancelled by the user; 2 refused). With --close-after,
 // the session is closed from the desktop's side after K keys. Prints "ready" once it serves.
 
+#include "callrecord.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusError>
@@ -29,13 +31,7 @@
 
 namespace {
 
-QFile* recordFile = nullptr;
-
-void record(const QString& line)
-{
-    recordFile->write(line.toUtf8() + '\n');
-    recordFile->flush();
-}
+using tools::record;
 
 class Session : public QObject {
     Q_OBJECT
@@ -136,7 +132,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qtportalbackend --name BUSNAME --record FILE [--answer N] [--close-after K]\n");
         return 2;
     }
-    recordFile = &file;
+    tools::recordFile() = &file;
 
     RemoteDesktop portal(option(args, "--answer", QStringLiteral("0")).toUInt(),
                          option(args, "--close-after", QStringLiteral("-1")).toInt());

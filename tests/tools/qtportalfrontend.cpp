@@ -16,6 +16,8 @@
 //   Close
 // Prints "ready" once it serves.
 
+#include "callrecord.h"
+
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusContext>
@@ -34,13 +36,7 @@
 
 namespace {
 
-QFile* recordFile = nullptr;
-
-void record(const QString& line)
-{
-    recordFile->write(line.toUtf8() + '\n');
-    recordFile->flush();
-}
+using tools::record;
 
 class Session : public QObject {
     Q_OBJECT
@@ -149,7 +145,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: qtportalfrontend --record FILE [--silent]\n");
         return 2;
     }
-    recordFile = &file;
+    tools::recordFile() = &file;
 
     RemoteDesktop portal(args.contains(QStringLiteral("--silent")));
     QDBusConnection bus = QDBusConnection::sessionBus();
