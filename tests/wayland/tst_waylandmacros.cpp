@@ -74,6 +74,8 @@ constexpr int kWindowTimeoutMs = 4000;
 struct Run {
     QString log;
     int lastResult = 0;
+    // Tickwell's main window was an X window (through Xwayland).
+    bool ownWindowOnX11 = false;
 };
 
 // The run's macro is `macros`, one step each, with a wait of one second between two steps.
@@ -120,6 +122,11 @@ Run runScheduled(WaylandSession& session, const QString& name, const QString& co
     }, 60000);
     Run run;
     run.log = QString::fromUtf8(readFile(logPath));
+    // setpriv and env run Tickwell by exec: the process is Tickwell itself.
+    run.ownWindowOnX11 = !session.output({QStringLiteral("xdotool"), QStringLiteral("search"), QStringLiteral("--pid"),
+                                          QString::number(tickwell.processId())})
+                              .trimmed()
+                              .isEmpty();
     tickwell.kill();
     tickwell.waitForFinished(10000);
     auto db = Database::open(folder.databasePath());
@@ -146,6 +153,8 @@ private slots:
     void x11ProgramsGetTheCorpus_data();
     void x11ProgramsGetTheCorpus();
     void nativeWindowThroughThePortal();
+    void startedEnvironment_data();
+    void startedEnvironment();
     void failureIsNeverSuccess_data();
     void failureIsNeverSuccess();
 };
@@ -194,6 +203,9 @@ void TestWaylandMacros::nativeWindowThroughThePortal()
                                  {corpusKeys(), QStringLiteral("~")});
 
     QVERIFY2(run.log.contains(QStringLiteral("End Task:   Native at ")), qPrintable(run.log));
+    // Tickwell's own window is an X window, though the session is Wayland and Qt has its
+    // Wayland platform here.
+    QVERIFY(run.ownWindowOnX11);
     QVERIFY(!run.log.contains(QStringLiteral("Task Failed")));
     QCOMPARE(run.lastResult, 1);
     QCOMPARE(session->portalKeys(), corpusKeysyms());
@@ -205,6 +217,32 @@ void TestWaylandMacros::nativeWindowThroughThePortal()
     // The session is closed at the end of the run.
     QVERIFY2(waitUntil([&] { return session->portalRecord().constLast() == QLatin1String("Close"); }, 5000),
              qPrintable(session->portalRecord().constLast()));
+}
+
+void TestWaylandMacros::startedEnvironment_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<bool>("x11Variables");
+    QTest::newRow("StartUnderX11 1") << "StartUnderX11=1" << true;
+    QTest::newRow("StartUnderX11 0: nothing of Tickwell's own choice leaks") << "StartUnderX11=0" << false;
+}
+
+void TestWaylandMacros::startedEnvironment()
+{
+    QFETCH(QString, setting);
+    QFETCH(bool, x11Variables);
+    const auto session = newSession({});
+    QVERIFY2(session, "the Wayland session did not start");
+    const QString file = session->newUserFolder() + QStringLiteral("/env.txt");
+
+    runScheduled(*session, QStringLiteral("Environment"), QStringLiteral("sh -c \"env > %1\"").arg(quoted(file)),
+                 {setting});
+
+    const QStringList env = QString::fromUtf8(readFile(file)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(env.contains(QStringLiteral("QT_QPA_PLATFORM=xcb")), x11Variables);
+    QCOMPARE(env.contains(QStringLiteral("GDK_BACKEND=x11")), x11Variables);
+    QCOMPARE(env.filter(QStringLiteral("QT_QPA_PLATFORM")).size(), x11Variables ? 1 : 0);
+    QVERIFY(env.contains(QStringLiteral("XDG_SESSION_TYPE=wayland")));
 }
 
 void TestWaylandMacros::failureIsNeverSuccess_data()

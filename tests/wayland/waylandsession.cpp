@@ -254,6 +254,16 @@ void WaylandSession::start(QProcess& process, const QStringList& argv, const QSt
     process.start();
 }
 
+QByteArray WaylandSession::output(const QStringList& argv) const
+{
+    QProcess process;
+    const QStringList command = asUser(argv, sessionEnvironment());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(command.first(), command.mid(1));
+    process.waitForFinished(10000);
+    return process.readAllStandardOutput();
+}
+
 QStringList WaylandSession::portalRecord() const
 {
     return QString::fromUtf8(readAll(record_)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);

@@ -59,6 +59,9 @@ public:
     // ("NAME=value"), its output forwarded to the test's.
     void start(QProcess& process, const QStringList& argv, const QStringList& extraEnv = {}) const;
 
+    // Runs `argv` as the session's user, as start() does, and returns its standard output.
+    QByteArray output(const QStringList& argv) const;
+
     // What the backend recorded, one line per call (see qtportalbackend).
     QStringList portalRecord() const;
     // The keysym events it received, as "keysym-hex state" lines.
