@@ -13,6 +13,7 @@
 #include "platform/wayland/session.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
+#include "views/windowstyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -101,6 +102,7 @@ int main(int argc, char* argv[]) {
     std::vector<char*> qtArgs = qtArguments(argc, argv);
     int qtArgc = static_cast<int>(qtArgs.size()) - 1;
     QApplication app(qtArgc, qtArgs.data());
+    tw::installWindowStyle();
     // The icons are compiled into the core library; make sure the linker keeps them.
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.png")));

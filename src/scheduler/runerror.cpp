@@ -48,7 +48,21 @@ QString failureCause(const std::exception_ptr& error) {
     return QString();
 }
 
-void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    const QString cause = failureCause(error);
+    try {
+        if (!taskName.isEmpty())  // a run failed, not the scan before it
+            writeFailureLine(engine.state(), taskName, cause);
+    } catch (const LogWriteError&) {
+        // The message still tells the user; the log may itself be the cause.
+    }
+    RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    if (!cause.isEmpty())
+        message.text += QStringLiteral("\n\n") + cause;
+    engine.showErrorWhenIdle(message.text, message.title);
+}
+
+void restoreAfterFailedRun(SchedulerEngine& engine) {
     ProgramState& state = engine.state();
     RunObserver& observer = engine.observer();
     engine.Timer1().setEnabled(true);
@@ -58,21 +72,12 @@ void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std
     observer.caption(QString::fromLatin1(kNormalCaption));
     state.ScanInProgress = false;
     state.RecordBusy = false;
-
-    const QString cause = failureCause(error);
-    try {
-        if (!taskName.isEmpty())  // a run failed, not the scan before it
-            writeFailureLine(state, taskName, cause);
-    } catch (const LogWriteError&) {
-        // The message below still tells the user; the log may itself be the cause.
-    }
-
-    RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
-    if (!cause.isEmpty())
-        message.text += QStringLiteral("\n\n") + cause;
-    observer.showError(message.text, message.title);
-
     engine.Timer1().setInterval(state.ScanIntervalMs);
+}
+
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    restoreAfterFailedRun(engine);
+    reportRunFailure(engine, taskName, error);
 }
 
 } // namespace tw

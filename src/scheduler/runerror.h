@@ -25,10 +25,17 @@ LaunchFailure failureKind(const std::exception_ptr& error);
 // What a caught failure says of its cause; empty when it says nothing.
 QString failureCause(const std::exception_ptr& error);
 
-// Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
-// caption, clears ScanInProgress and RecordBusy, writes the "Task Failed: " line with the
-// cause, shows the message with the cause below it (OK button) and sets Timer1's interval
-// back to ScanIntervalMs.
+// Reports the failed run of `taskName`: writes its "Task Failed: " line with the cause, and
+// shows its message with the cause below it (OK button) once no scan or launch runs any more,
+// so the scan goes on while it waits for the user.
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
+
+// Puts things back in order after a failed run: enables Timer1 and the task list, yields,
+// restores the pointer and the caption, clears ScanInProgress and RecordBusy and sets Timer1's
+// interval back to ScanIntervalMs.
+void restoreAfterFailedRun(SchedulerEngine& engine);
+
+// Both of the above: the one error path of a run.
 void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
 
 } // namespace tw
