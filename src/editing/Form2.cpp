@@ -185,9 +185,9 @@ void Form2::showOptions(OptionBoxes boxes, bool sound) {
         ui->chkRetro->setChecked(state_.RetroScanEnabled);
     if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.AdvanceDateEnabled))
         ui->chkAdvance->setChecked(state_.AdvanceDateEnabled);
-    if (!checkOnly || state_.StartUnderX11)
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.StartUnderX11))
         ui->chkStartUnderX11->setChecked(state_.StartUnderX11);
-    if (!checkOnly || state_.WaylandPortal)
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.WaylandPortal))
         ui->chkWaylandPortal->setChecked(state_.WaylandPortal);
     showingOptions_ = true;
     ui->Slider1->setValue(static_cast<int>(std::lround(state_.ScanIntervalMs / 1000.0)));
