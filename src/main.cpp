@@ -66,10 +66,11 @@ int setAutostart(const tw::StartOptions& options) {
     return 1;
 }
 
-// Qt's arguments: ours, with "-platform xcb" in a Wayland session unless a platform was given.
-// Our windows are X windows there too (through Xwayland): they keep themselves on top and
-// centre themselves, which Wayland leaves to the compositor. The choice goes by argument, not
-// by QT_QPA_PLATFORM, so that the programs we start never inherit it.
+// Qt's arguments: ours, with "-platform xcb" in a Wayland session that has Xwayland, unless a
+// platform was given. Our windows are X windows there too: they keep themselves on top and
+// centre themselves, which Wayland leaves to the compositor. Without Xwayland Qt chooses, so
+// that Tickwell still starts. The choice goes by argument, not by QT_QPA_PLATFORM, so that the
+// programs we start never inherit it.
 std::vector<char*> qtArguments(int argc, char* argv[]) {
     static char platformOption[] = "-platform";
     static char xcb[] = "xcb";
@@ -77,7 +78,8 @@ std::vector<char*> qtArguments(int argc, char* argv[]) {
     const bool platformGiven = std::any_of(args.begin(), args.end(), [](const char* arg) {
         return std::strcmp(arg, "-platform") == 0 || std::strcmp(arg, "--platform") == 0;
     });
-    if (tw::wayland::isWaylandSession() && !platformGiven && !args.empty())
+    const bool xwayland = tw::wayland::isWaylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (xwayland && !platformGiven && !args.empty())
         args.insert(args.begin() + 1, {platformOption, xcb});
     args.push_back(nullptr);
     return args;
