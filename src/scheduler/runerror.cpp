@@ -50,12 +50,9 @@ QString failureCause(const std::exception_ptr& error) {
 
 void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
     const QString cause = failureCause(error);
-    try {
-        if (!taskName.isEmpty())  // a run failed, not the scan before it
-            writeFailureLine(engine.state(), taskName, cause);
-    } catch (const LogWriteError&) {
-        // The message still tells the user; the log may itself be the cause.
-    }
+    // A log that cannot be written has told the user so; the message below still names the cause.
+    if (!taskName.isEmpty())  // a run failed, not the scan before it
+        writeFailureLine(engine.state(), taskName, cause);
     RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
     if (!cause.isEmpty())
         message.text += QStringLiteral("\n\n") + cause;
