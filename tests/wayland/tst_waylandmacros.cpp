@@ -152,6 +152,7 @@ class TestWaylandMacros : public QObject {
 private slots:
     void x11ProgramsGetTheCorpus_data();
     void x11ProgramsGetTheCorpus();
+    void nativeWindowThroughThePortal_data();
     void nativeWindowThroughThePortal();
     void startedEnvironment_data();
     void startedEnvironment();
@@ -191,15 +192,23 @@ void TestWaylandMacros::x11ProgramsGetTheCorpus()
     QVERIFY2(session->portalRecord().isEmpty(), qPrintable(session->portalRecord().join(QLatin1Char('\n'))));
 }
 
+void TestWaylandMacros::nativeWindowThroughThePortal_data()
+{
+    QTest::addColumn<QString>("appactivate");
+    QTest::newRow("Appactivate 1") << "Appactivate=1";
+    QTest::newRow("Appactivate 0") << "Appactivate=0";
+}
+
 void TestWaylandMacros::nativeWindowThroughThePortal()
 {
+    QFETCH(QString, appactivate);
     const auto session = newSession({});
     QVERIFY2(session, "the Wayland session did not start");
 
     // The task's own assignment wins over the variables that ask for X11. Two steps: the
     // session stays open across the wait.
     const Run run = runScheduled(*session, QStringLiteral("Native"),
-                                 QStringLiteral("env GDK_BACKEND=wayland zenity --entry --title Native"), {},
+                                 QStringLiteral("env GDK_BACKEND=wayland zenity --entry --title Native"), {appactivate},
                                  {corpusKeys(), QStringLiteral("~")});
 
     QVERIFY2(run.log.contains(QStringLiteral("End Task:   Native at ")), qPrintable(run.log));
