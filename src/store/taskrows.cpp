@@ -54,16 +54,18 @@ QVariant TaskColumns::value(int row, int column) const {
     }
 }
 
-TaskColumns readTaskColumns(const QString& path, const QStringList& fields) {
+TaskColumns readTaskColumns(const QString& path, const QStringList& fields, int limit) {
     TaskColumns result;
     QStringList columns;
     for (const QString& f : fields)
         columns << quoted(f);
     if (columns.isEmpty())
         return result;
-    const QByteArray sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                               .arg(columns.join(QLatin1Char(',')), quoted(QString::fromLatin1(kTasksTable)))
-                               .toUtf8();
+    QString query = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                        .arg(columns.join(QLatin1Char(',')), quoted(QString::fromLatin1(kTasksTable)));
+    if (limit >= 0)
+        query += QStringLiteral(" LIMIT %1").arg(limit);
+    const QByteArray sql = query.toUtf8();
     // The connection serves this one call on this one thread: no locking of its own, and the
     // file is read through a memory map rather than copied page by page.
     sqlite3* handle = nullptr;

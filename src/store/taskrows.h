@@ -23,14 +23,15 @@ public:
     QVariant value(int row, int column) const;
 
 private:
-    friend TaskColumns readTaskColumns(const QString& path, const QStringList& fields);
+    friend TaskColumns readTaskColumns(const QString& path, const QStringList& fields, int limit);
     int columns_ = 0;
     std::string cells_;           // per cell: a type byte, then its bytes
     std::vector<qint32> starts_;  // where each cell begins in cells_, row by row
 };
 
 // Reads `fields` (the program's own field names) of every Tasks record of the database file
-// `path` in table order, on a read-only connection of its own. Throws StoreError.
-TaskColumns readTaskColumns(const QString& path, const QStringList& fields);
+// `path` in table order, or of the first `limit` records when it is not negative, on a
+// read-only connection of its own. Throws StoreError.
+TaskColumns readTaskColumns(const QString& path, const QStringList& fields, int limit = -1);
 
 } // namespace tw

@@ -24,6 +24,8 @@ namespace {
 
 constexpr int kTwipsPerPixel = 15;
 constexpr int kTrailingRows = 2;
+// Rows read before the window shows: more than it has room for; the rest follow at once.
+constexpr int kFirstRows = 100;
 
 struct Column {
     const char* field;
@@ -108,7 +110,7 @@ QString frmSchedule::frequencyWord(const QString& code) {
 
 void frmSchedule::FillSchedule() {
     tasks_->setTrailingRows(kTrailingRows);
-    tasks_->reload(state_.databasePath());
+    tasks_->reloadInBackground(state_.databasePath(), kFirstRows);
     for (int c = 0; c < static_cast<int>(kColumns.size()); ++c)
         ui->Grid1->setColumnWidth(c, kColumns[static_cast<std::size_t>(c)].twips / kTwipsPerPixel);
 }
@@ -117,6 +119,7 @@ void frmSchedule::FillSchedule() {
 // in the grid's proportions across the page's width. Texts too wide for their column are cut
 // with an ellipsis.
 bool frmSchedule::printSchedule(QPrinter& printer) {
+    tasks_->finishLoading();
     QPainter painter;
     if (!painter.begin(&printer))
         return false;

@@ -22,6 +22,7 @@ public:
     ~frmSchedule() override;
 
     // Fills Grid1: one row per task in table order under the column headers, two empty rows.
+    // The first rows are read at once, the rest as the window comes up.
     void FillSchedule();
     // Prints every task as a table onto `printer`, as many rows to a page as fit, each page
     // headed by the window's title and the column headings. Returns false when the printer

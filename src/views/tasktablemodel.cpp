@@ -8,7 +8,63 @@ TaskTableModel::TaskTableModel(QVector<Column> columns, QObject* parent)
         fields_ << QString::fromLatin1(c.field);
 }
 
+TaskTableModel::~TaskTableModel() { stopBackgroundRead(); }
+
+// Waits for a read still running and drops what it found.
+void TaskTableModel::stopBackgroundRead() {
+    if (reader_.joinable())
+        reader_.join();
+    const std::lock_guard<std::mutex> guard(readMutex_);
+    readResult_.reset();
+}
+
+void TaskTableModel::reloadInBackground(const QString& path, int firstRows) {
+    stopBackgroundRead();
+    beginResetModel();
+    values_ = TaskColumns();
+    try {
+        values_ = readTaskColumns(path, fields_, firstRows);
+    } catch (...) {
+        endResetModel();
+        throw;
+    }
+    endResetModel();
+    if (values_.rowCount() < firstRows)
+        return;  // that was all of it
+    reader_ = std::thread([this, path, fields = fields_] {
+        std::optional<TaskColumns> all;
+        try {
+            all = readTaskColumns(path, fields);
+        } catch (const std::exception&) {
+            // The view keeps the first records; nothing more can be read now.
+        }
+        {
+            const std::lock_guard<std::mutex> guard(readMutex_);
+            readResult_ = std::move(all);
+        }
+        QMetaObject::invokeMethod(this, &TaskTableModel::takeBackgroundRead, Qt::QueuedConnection);
+    });
+}
+
+void TaskTableModel::takeBackgroundRead() {
+    if (reader_.joinable())
+        reader_.join();
+    std::optional<TaskColumns> all;
+    {
+        const std::lock_guard<std::mutex> guard(readMutex_);
+        all.swap(readResult_);
+    }
+    if (!all)
+        return;
+    beginResetModel();
+    values_ = std::move(*all);
+    endResetModel();
+}
+
+void TaskTableModel::finishLoading() { takeBackgroundRead(); }
+
 void TaskTableModel::reload(const QString& path) {
+    stopBackgroundRead();
     beginResetModel();
     values_ = TaskColumns();
     try {
@@ -21,6 +77,7 @@ void TaskTableModel::reload(const QString& path) {
 }
 
 void TaskTableModel::clear() {
+    stopBackgroundRead();
     beginResetModel();
     values_ = TaskColumns();
     endResetModel();

@@ -8,6 +8,9 @@
 
 #include <QAbstractTableModel>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 namespace tw {
 
@@ -21,10 +24,18 @@ public:
     };
 
     explicit TaskTableModel(QVector<Column> columns, QObject* parent = nullptr);
+    ~TaskTableModel() override;
 
     // Reads the table anew from the database file `path`, on a connection of its own that is
     // closed again. Throws StoreError; the model is then empty.
     void reload(const QString& path);
+    // Like reload, but only the first `firstRows` records are read at once, so that a view
+    // shows them without waiting for a large table; the whole table is read meanwhile on a
+    // thread of its own, in one statement, and replaces them as soon as it is in. Throws
+    // StoreError for the first read.
+    void reloadInBackground(const QString& path, int firstRows);
+    // Waits for a read in the background and takes its records.
+    void finishLoading();
     // Lists no record.
     void clear();
     // Empty rows shown after the records (the schedule leaves two).
@@ -42,10 +53,17 @@ public:
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
 private:
+    void takeBackgroundRead();
+    void stopBackgroundRead();
+
     QVector<Column> columns_;
     QStringList fields_;
     int trailingRows_ = 0;
     TaskColumns values_;
+    // The read in the background: its thread, and what it hands over under the mutex.
+    std::thread reader_;
+    std::mutex readMutex_;
+    std::optional<TaskColumns> readResult_;
 };
 
 } // namespace tw

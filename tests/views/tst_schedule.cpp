@@ -196,6 +196,21 @@ private slots:
         QCOMPARE(rowTexts(s.grid(), 2).mid(0, 2), (QStringList{"Mail", "Yearly"}));
     }
 
+    // A long schedule shows its first rows at once and all of them right after, in table order.
+    void aLongScheduleListsEveryTask() {
+        Schedule s;
+        QStringList names;
+        for (int i = 0; i < 250; ++i)
+            names << QStringLiteral("Task %1").arg(i);
+        s.app.folder.addNamed(names);
+        s.open().show();
+        QVERIFY(s.grid().model()->rowCount() >= 20);
+        QTRY_COMPARE(s.grid().model()->rowCount(), 250 + 2);
+        for (int row : {0, 99, 100, 249})
+            QCOMPARE(rowTexts(s.grid(), row).first(), names[row]);
+        QCOMPARE(rowTexts(s.grid(), 250), QStringList(5, QString()));
+    }
+
     void theViewIsASnapshot() {
         Schedule s;
         s.app.folder.add(procedure("Backup"));
