@@ -2,15 +2,19 @@
 // start-up sequence and the event loop.
 
 #include "app/autostart.h"
+#include "app/failurenotifier.h"
 #include "app/startoptions.h"
 #include "app/startup.h"
+#include "app/tray.h"
 #include "app/windowregistry.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
+#include "platform/notifications.h"
 #include "platform/paths.h"
 #include "platform/sound.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
+#include "views/frmMain.h"
 
 #include <QApplication>
 #include <QDir>
@@ -93,8 +97,14 @@ int main(int argc, char* argv[]) {
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
     tw::WindowRegistry windows(state);
+    tw::DBusNotifications notifications;
+    tw::FailureNotifier failureNotifier(state, windows.get<tw::frmMain>(), notifications);
 
     if (!tw::StartupSequence(state, windows).run())
         return 1;
+    // The main window may live in the tray: closing another window never ends the program,
+    // which ends only through Close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tw::TrayIcon tray(state, windows.get<tw::frmMain>());
     return QApplication::exec();
 }

@@ -46,6 +46,8 @@ void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName
     state.RecordBusy = false;
 
     const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    if (state.runFailed)
+        state.runFailed(message.title, message.text);
     state.dialogs().messageBox(&main, message.text, MbOk, message.title);
 
     main.Timer1().setInterval(state.ScanIntervalMs);

@@ -1,0 +1,136 @@
+#include "app/tray.h"
+
+#include "platform/database.h"
+#include "platform/errors.h"
+#include "store/programstate.h"
+#include "store/taskrecord.h"
+#include "store/textforms.h"
+#include "views/frmMain.h"
+#include "views/settings.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QMenu>
+
+namespace tw {
+
+namespace {
+
+constexpr const char* kShowCommand = "Show Tickwell";
+constexpr const char* kHideCommand = "Hide Tickwell";
+constexpr const char* kQuitCommand = "Quit";
+
+} // namespace
+
+TrayIcon::TrayIcon(ProgramState& state, frmMain& main)
+    : state_(state),
+      main_(main),
+      minimizeToTray_(settings::minimizeToTray(state.settingsPath())),
+      menu_(std::make_unique<QMenu>()),
+      icon_(new QSystemTrayIcon(QApplication::windowIcon(), this)) {
+    menu_->setObjectName(QStringLiteral("mnuTray"));
+    showCommand_ = menu_->addAction(QString::fromLatin1(kShowCommand), this, &TrayIcon::toggleMain);
+    showCommand_->setObjectName(QStringLiteral("mnuTrayShow"));
+    menu_->addSeparator();
+    quitCommand_ = menu_->addAction(QString::fromLatin1(kQuitCommand), this, [this] { main_.closeProgram(); });
+    quitCommand_->setObjectName(QStringLiteral("mnuTrayQuit"));
+    connect(menu_.get(), &QMenu::aboutToShow, this, [this] {
+        updateShowCommand();
+        refreshToolTip();
+    });
+
+    icon_->setContextMenu(menu_.get());
+    connect(icon_, &QSystemTrayIcon::activated, this, &TrayIcon::activated);
+    main_.installEventFilter(this);
+    updateShowCommand();
+
+    // The tooltip follows the scan (connected after the scan itself, so it reads what the
+    // scan left) and, for changes made in the dialogs, a slower timer of its own.
+    connect(&main_.Timer1(), &Timer::timeout, this, &TrayIcon::refreshToolTip);
+    connect(&refresh_, &QTimer::timeout, this, &TrayIcon::refreshToolTip);
+    refresh_.start(kTrayRefreshMs);
+    refreshToolTip();
+
+    // Shown also while no tray is there: the icon appears as soon as the desktop offers one.
+    icon_->show();
+}
+
+TrayIcon::~TrayIcon() { main_.removeEventFilter(this); }
+
+bool TrayIcon::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+QString TrayIcon::toolTipText(const std::optional<UpcomingTask>& next) {
+    if (!next)
+        return QStringLiteral("Tickwell\nNo task is due");
+    return QStringLiteral("Tickwell\nNext: %1 at %2, %3")
+        .arg(next->name, textforms::shortDate(next->date), textforms::longTime(next->time));
+}
+
+void TrayIcon::refreshToolTip() {
+    try {
+        if (!db_)
+            db_ = Database::open(state_.databasePath());
+        const std::unique_ptr<TableCursor> cursor = db_->openTable(QString::fromLatin1(kTasksTable));
+        icon_->setToolTip(toolTipText(nextDueTask(*cursor, state_.clock().now())));
+    } catch (const StoreError&) {
+        // The next reading opens the file anew.
+        db_.reset();
+    }
+}
+
+bool TrayIcon::mainInSight() const { return main_.isVisible() && !main_.isMinimized(); }
+
+void TrayIcon::showMain() {
+    main_.setWindowState(main_.windowState() & ~Qt::WindowMinimized);
+    main_.show();
+    main_.raise();
+    main_.activateWindow();
+}
+
+void TrayIcon::hideMain() {
+    main_.hide();
+    refreshToolTip();
+}
+
+void TrayIcon::toggleMain() {
+    if (mainInSight() && trayAvailable())
+        hideMain();
+    else
+        showMain();
+}
+
+void TrayIcon::updateShowCommand() {
+    showCommand_->setText(QString::fromLatin1(mainInSight() ? kHideCommand : kShowCommand));
+}
+
+// A click (or double click) on the icon shows the main window; the menu is the icon's own.
+void TrayIcon::activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+        showMain();
+}
+
+// Minimising hides the main window to the tray, when there is one and the setting asks for
+// it. The hide waits until the window system has finished the state change.
+bool TrayIcon::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == &main_) {
+        switch (event->type()) {
+        case QEvent::WindowStateChange:
+            if (main_.isMinimized() && minimizeToTray_ && trayAvailable())
+                QTimer::singleShot(0, this, [this] {
+                    if (main_.isMinimized())
+                        hideMain();
+                });
+            updateShowCommand();
+            break;
+        case QEvent::Show:
+        case QEvent::Hide:
+            updateShowCommand();
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace tw
