@@ -10,7 +10,15 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QMenu>
+
+// The icons are compiled into the core library; the tray's icon must be there also when the
+// program's main() did not load them (a test).
+static QIcon trayIconImage() {
+    Q_INIT_RESOURCE(resources);
+    return QIcon(QStringLiteral(":/icons/tickwell.png"));
+}
 
 namespace tw {
 
@@ -27,7 +35,7 @@ TrayIcon::TrayIcon(ProgramState& state, frmMain& main)
       main_(main),
       minimizeToTray_(settings::minimizeToTray(state.settingsPath())),
       menu_(std::make_unique<QMenu>()),
-      icon_(new QSystemTrayIcon(QApplication::windowIcon(), this)) {
+      icon_(new QSystemTrayIcon(trayIconImage(), this)) {
     menu_->setObjectName(QStringLiteral("mnuTray"));
     showCommand_ = menu_->addAction(QString::fromLatin1(kShowCommand), this, &TrayIcon::toggleMain);
     showCommand_->setObjectName(QStringLiteral("mnuTrayShow"));
@@ -88,6 +96,9 @@ void TrayIcon::showMain() {
 }
 
 void TrayIcon::hideMain() {
+    // A window withdrawn while minimised may stay unmapped when it is shown again: it leaves
+    // its minimised state first, so that showing it is a plain show.
+    main_.setWindowState(main_.windowState() & ~Qt::WindowMinimized);
     main_.hide();
     refreshToolTip();
 }
