@@ -1,20 +1,21 @@
-// Tickwell: reads the command line, builds the program state and the windows, runs the
-// start-up sequence and the event loop.
+// Tickwell: reads the command line, builds the program state, the scheduler engine and the
+// windows that observe it, runs the start-up sequence and the event loop.
 
 #include "app/autostart.h"
 #include "app/failurenotifier.h"
 #include "app/startoptions.h"
+#include "app/program.h"
 #include "app/startup.h"
 #include "app/tray.h"
-#include "app/windowregistry.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "platform/notifications.h"
 #include "platform/paths.h"
-#include "platform/sound.h"
+#include "platform/qtsound.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
 #include "views/frmMain.h"
+#include "views/windowstyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
         return setAutostart(options);
 
     QApplication app(argc, argv);
+    tw::installWindowStyle();
     // The icons are compiled into the core library; make sure the linker keeps them.
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.png")));
@@ -96,15 +98,16 @@ int main(int argc, char* argv[]) {
     tw::HelpWindow help;
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
-    tw::WindowRegistry windows(state);
+    tw::Program program(state);
+    tw::frmMain& mainWindow = program.windows().get<tw::frmMain>();
     tw::DBusNotifications notifications;
-    tw::FailureNotifier failureNotifier(state, windows.get<tw::frmMain>(), notifications);
+    tw::FailureNotifier failureNotifier(program.engine(), mainWindow, notifications);
 
-    if (!tw::StartupSequence(state, windows).run())
+    if (!tw::StartupSequence(state, program.windows()).run())
         return 1;
     // The main window may live in the tray: closing another window never ends the program,
     // which ends only through Close.
     QApplication::setQuitOnLastWindowClosed(false);
-    tw::TrayIcon tray(state, windows.get<tw::frmMain>());
+    tw::TrayIcon tray(state, program.engine(), mainWindow);
     return QApplication::exec();
 }

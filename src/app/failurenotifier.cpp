@@ -1,20 +1,20 @@
 #include "app/failurenotifier.h"
 
 #include "platform/notifications.h"
-#include "store/programstate.h"
+#include "scheduler/engine.h"
 
 #include <QWidget>
 
 namespace tw {
 
-FailureNotifier::FailureNotifier(ProgramState& state, const QWidget& main, Notifications& notifications)
-    : state_(state), main_(main), notifications_(notifications) {
-    state_.runFailed = [this](const QString& title, const QString& text) { runFailed(title, text); };
+FailureNotifier::FailureNotifier(SchedulerEngine& engine, const QWidget& main, Notifications& notifications)
+    : engine_(engine), main_(main), notifications_(notifications) {
+    engine_.addListener(this);
 }
 
-FailureNotifier::~FailureNotifier() { state_.runFailed = nullptr; }
+FailureNotifier::~FailureNotifier() { engine_.removeListener(this); }
 
-void FailureNotifier::runFailed(const QString& title, const QString& text) {
+void FailureNotifier::showError(const QString& text, const QString& title) {
     if (!main_.isVisible() || main_.isMinimized())
         notifications_.notify(title, text);
 }

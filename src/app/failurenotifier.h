@@ -1,7 +1,10 @@
 #pragma once
 // A run that fails while the main window is out of sight (minimised or hidden in the tray)
 // also reaches the user as a desktop notification, with the heading and text of the run's
-// error message. The message box itself is shown as ever.
+// error message. It listens to the scheduler engine; the message box itself is shown by the
+// windows as ever.
+
+#include "scheduler/observergroup.h"
 
 #include <QString>
 
@@ -10,20 +13,20 @@ class QWidget;
 namespace tw {
 
 class Notifications;
-class ProgramState;
+class SchedulerEngine;
 
-class FailureNotifier {
+class FailureNotifier : public RunListener {
 public:
-    // Listens to the failed runs of `state` for as long as it lives.
-    FailureNotifier(ProgramState& state, const QWidget& main, Notifications& notifications);
-    ~FailureNotifier();
+    // Listens to `engine` for as long as it lives.
+    FailureNotifier(SchedulerEngine& engine, const QWidget& main, Notifications& notifications);
+    ~FailureNotifier() override;
     FailureNotifier(const FailureNotifier&) = delete;
     FailureNotifier& operator=(const FailureNotifier&) = delete;
 
-    void runFailed(const QString& title, const QString& text);
+    void showError(const QString& text, const QString& title) override;
 
 private:
-    ProgramState& state_;
+    SchedulerEngine& engine_;
     const QWidget& main_;
     Notifications& notifications_;
 };

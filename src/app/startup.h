@@ -13,8 +13,8 @@ class frmMain;
 
 inline constexpr const char* kStartupFailedMessage =
     "There was an error opening the Task List.  Make sure that more than one instance of Tickwell is not "
-    "running.  Tickwell will now terminate.  If this message appears again, restart Windows and then "
-    "re-load Tickwell.";
+    "running.  Tickwell will now terminate.  If this message appears again, log out and back in, then "
+    "start Tickwell again.";
 
 inline constexpr const char* kRepairMessage =
     "There was an error opening you task list.  The list may be corrupted.  Press OK to have Tickwell "

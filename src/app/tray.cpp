@@ -2,6 +2,7 @@
 
 #include "platform/database.h"
 #include "platform/errors.h"
+#include "scheduler/engine.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
@@ -30,8 +31,9 @@ constexpr const char* kQuitCommand = "Quit";
 
 } // namespace
 
-TrayIcon::TrayIcon(ProgramState& state, frmMain& main)
+TrayIcon::TrayIcon(ProgramState& state, SchedulerEngine& engine, frmMain& main)
     : state_(state),
+      engine_(engine),
       main_(main),
       minimizeToTray_(settings::minimizeToTray(state.settingsPath())),
       menu_(std::make_unique<QMenu>()),
@@ -52,9 +54,9 @@ TrayIcon::TrayIcon(ProgramState& state, frmMain& main)
     main_.installEventFilter(this);
     updateShowCommand();
 
-    // The tooltip follows the scan (connected after the scan itself, so it reads what the
-    // scan left) and, for changes made in the dialogs, a slower timer of its own.
-    connect(&main_.Timer1(), &Timer::timeout, this, &TrayIcon::refreshToolTip);
+    // The tooltip follows the scan and, for changes made in the dialogs, a slower timer of
+    // its own.
+    engine_.addListener(this);
     connect(&refresh_, &QTimer::timeout, this, &TrayIcon::refreshToolTip);
     refresh_.start(kTrayRefreshMs);
     refreshToolTip();
@@ -63,7 +65,20 @@ TrayIcon::TrayIcon(ProgramState& state, frmMain& main)
     icon_->show();
 }
 
-TrayIcon::~TrayIcon() { main_.removeEventFilter(this); }
+TrayIcon::~TrayIcon() {
+    engine_.removeListener(this);
+    main_.removeEventFilter(this);
+}
+
+void TrayIcon::busy(bool busy) {
+    if (!busy)
+        refreshToolTip();
+}
+
+void TrayIcon::taskAdvanced(AdvanceKind kind, const QString&, const QDate&, const QTime&) {
+    if (kind == AdvanceKind::AdvanceAll)
+        refreshToolTip();
+}
 
 bool TrayIcon::trayAvailable() { return QSystemTrayIcon::isSystemTrayAvailable(); }
 

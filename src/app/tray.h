@@ -3,8 +3,10 @@
 // next task due; its menu shows or hides the main window and quits with the main window's own
 // close question; a click shows the main window; minimising the main window hides it to the
 // tray (Settings.ini key MinimizeToTray). Without a tray the main window behaves as ever.
+// It listens to the scheduler engine, so the tooltip follows every scan.
 
 #include "scheduler/nextdue.h"
+#include "scheduler/observergroup.h"
 
 #include <QObject>
 #include <QSystemTrayIcon>
@@ -19,17 +21,25 @@ namespace tw {
 
 class Database;
 class ProgramState;
+class SchedulerEngine;
 class frmMain;
 
 // How often the tooltip reads the table anew besides after every scan, so that a task saved
 // in a dialog shows soon.
 inline constexpr int kTrayRefreshMs = 15000;
 
-class TrayIcon : public QObject {
+class TrayIcon : public QObject, public RunListener {
     Q_OBJECT
 public:
-    TrayIcon(ProgramState& state, frmMain& main);
+    // Listens to `engine` for as long as it lives.
+    TrayIcon(ProgramState& state, SchedulerEngine& engine, frmMain& main);
     ~TrayIcon() override;
+    TrayIcon(const TrayIcon&) = delete;
+    TrayIcon& operator=(const TrayIcon&) = delete;
+
+    // A scan or launch ended, or Advance All moved a task on: the tooltip reads the table anew.
+    void busy(bool busy) override;
+    void taskAdvanced(AdvanceKind kind, const QString& name, const QDate& date, const QTime& time) override;
 
     // For tests, which find the menu's commands by name (mnuTrayShow, mnuTrayQuit).
     QSystemTrayIcon& icon() { return *icon_; }
@@ -59,6 +69,7 @@ private:
     bool mainInSight() const;
 
     ProgramState& state_;
+    SchedulerEngine& engine_;
     frmMain& main_;
     bool minimizeToTray_;
     std::unique_ptr<QMenu> menu_;

@@ -12,7 +12,6 @@
 
 #include <QSet>
 #include <QString>
-#include <functional>
 #include <memory>
 
 namespace tw {
@@ -90,9 +89,6 @@ public:
 
     // Sound files that could not be played, each noted in the activity log once.
     QSet<QString> soundFailuresNoted;
-
-    // Told of each failed run's message (title, text) as it is shown: the desktop notification.
-    std::function<void(const QString& title, const QString& text)> runFailed;
 
     // Held from start-up to the end: one Tickwell per folder.
     InstanceLock instanceLock;

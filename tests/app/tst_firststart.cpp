@@ -6,8 +6,7 @@
 #include "filecontents.h"
 
 #include "app/startup.h"
-#include "scheduler/frmNotify.h"
-#include "scheduler/scanloop.h"
+#include "views/frmNotify.h"
 #include "store/instancelock.h"
 #include "views/frmMain.h"
 #include "views/settings.h"
@@ -31,11 +30,13 @@ struct stat statOf(const QString& path) {
 
 // Ends the program of `app` and starts it again on the same folder, as the user's next start.
 bool restart(AppFixture& app) {
-    app.windows.reset();
+    app.program.reset();
     app.state.reset();
     app.state = std::make_unique<ProgramState>(app.folder.path(),
                                                Seams{&app.dialogs, &app.clock, &app.programs, &app.help, &app.sound});
-    app.windows = std::make_unique<WindowRegistry>(*app.state);
+    app.program = std::make_unique<Program>(*app.state);
+    app.engine = &app.program->engine();
+    app.windows = &app.program->windows();
     return app.start();
 }
 
@@ -74,7 +75,7 @@ private slots:
         app.folder.add(missed);
 
         QVERIFY(restart(app));
-        ScanLoop(*app.state, *app.windows).tick();
+        app.engine->tick();
         QVERIFY(app.windows->isVisible<frmNotify>());
         frmNotify& notify = app.windows->get<frmNotify>();
         QCOMPARE(notify.rowCount(), 1);

@@ -9,7 +9,6 @@
 
 #include "app/failurenotifier.h"
 #include "platform/notifications.h"
-#include "scheduler/manuallaunch.h"
 
 #include <QApplication>
 
@@ -85,7 +84,7 @@ private slots:
         RecordingNotifications service(bus->address(), {QStringLiteral("body")});
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
         DBusNotifications notifications;
-        FailureNotifier notifier(*f.state, f.main(), notifications);
+        FailureNotifier notifier(*f.engine, f.main(), notifications);
         f.programs.startFailure = failure;
         put(f.main(), sight);
 
@@ -115,11 +114,11 @@ private slots:
         RecordingNotifications service(bus->address(), {QStringLiteral("body")});
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
         DBusNotifications notifications;
-        FailureNotifier notifier(*f.state, f.main(), notifications);
+        FailureNotifier notifier(*f.engine, f.main(), notifications);
         f.programs.startFailure = LaunchFailure::FileNotFound;
         f.c().dblName->setCurrentRow(0);
         f.main().showMinimized();
-        ManualLaunch(*f.state, *f.windows).run();
+        f.engine->launchNow([&] { return f.main().currentListText(); });
         QCOMPARE(f.dialogs.messages.size(), 1);
         QTRY_COMPARE(service.received.size(), 1);
         QCOMPARE(service.received.first().body, QString::fromLatin1(kNotFound));
@@ -139,7 +138,7 @@ private slots:
         RecordingNotifications service(bus->address(), capabilities);
         SchedulerFixture f({dueNow(QStringLiteral("<b>R&D</b>"))});
         DBusNotifications notifications;
-        FailureNotifier notifier(*f.state, f.main(), notifications);
+        FailureNotifier notifier(*f.engine, f.main(), notifications);
         f.programs.startFailure = LaunchFailure::Other;
         f.main().hide();
         f.tick();
@@ -154,7 +153,7 @@ private slots:
     void withoutAServiceNothingElseChanges() {
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
         DBusNotifications notifications;
-        FailureNotifier notifier(*f.state, f.main(), notifications);
+        FailureNotifier notifier(*f.engine, f.main(), notifications);
         f.programs.startFailure = LaunchFailure::FileNotFound;
         f.main().hide();
         f.tick();
