@@ -25,8 +25,6 @@ using namespace tw::test;
 
 namespace {
 
-SessionBus* bus = nullptr;
-
 QString run(const QString& program, const QStringList& arguments) {
     QProcess p;
     p.start(program, arguments);
@@ -89,7 +87,7 @@ private slots:
         options.windowManager = true;
         XServer x(options);
         TrayHost tray;
-        RecordingNotifications service(bus->address(), {QStringLiteral("body")});
+        RecordingNotifications service({QStringLiteral("body")});
         TaskFolder folder;
         folder.writeSettings({"Maintenance=0", "Interval=1", "RetroScan=1", "Confirm=0"});
         folder.add(failingTaskAhead());
@@ -139,18 +137,6 @@ private slots:
     }
 };
 
-int main(int argc, char* argv[]) {
-    std::unique_ptr<SessionBus> sessionBus;
-    try {
-        sessionBus = std::make_unique<SessionBus>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No session bus for the test: %s\n", e.what());
-        return 1;
-    }
-    bus = sessionBus.get();
-    QCoreApplication app(argc, argv);
-    TestTraySession test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return execOnSessionBus<QCoreApplication, TestTraySession>(argc, argv); }
 
 #include "tst_tray_session.moc"

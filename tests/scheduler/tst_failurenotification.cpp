@@ -20,8 +20,6 @@ using namespace tw::test;
 
 namespace {
 
-SessionBus* bus = nullptr;
-
 TaskRecord dueNow(const QString& name) {
     TaskRecord r = procedure(name);
     r.CMDLINE = QStringLiteral("/no/such/program");
@@ -81,7 +79,7 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QString, text);
         QFETCH(bool, notified);
-        RecordingNotifications service(bus->address(), {QStringLiteral("body")});
+        RecordingNotifications service({QStringLiteral("body")});
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
         DBusNotifications notifications;
         FailureNotifier notifier(*f.engine, f.main(), notifications);
@@ -111,7 +109,7 @@ private slots:
 
     // Launch Now ends a failed run by the same path.
     void failedManualLaunchIsNotified() {
-        RecordingNotifications service(bus->address(), {QStringLiteral("body")});
+        RecordingNotifications service({QStringLiteral("body")});
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
         DBusNotifications notifications;
         FailureNotifier notifier(*f.engine, f.main(), notifications);
@@ -135,7 +133,7 @@ private slots:
     void bodyShowsAsWritten() {
         QFETCH(QStringList, capabilities);
         QFETCH(QString, nameInBody);
-        RecordingNotifications service(bus->address(), capabilities);
+        RecordingNotifications service(capabilities);
         SchedulerFixture f({dueNow(QStringLiteral("<b>R&D</b>"))});
         DBusNotifications notifications;
         FailureNotifier notifier(*f.engine, f.main(), notifications);
@@ -163,24 +161,12 @@ private slots:
         QVERIFY(!f.state->ScanInProgress);
         QVERIFY(f.main().Timer1().isEnabled());
         // A service that comes later hears nothing of the old failure.
-        RecordingNotifications late(bus->address(), {QStringLiteral("body")});
+        RecordingNotifications late({QStringLiteral("body")});
         QTest::qWait(300);
         QVERIFY(late.received.isEmpty());
     }
 };
 
-int main(int argc, char* argv[]) {
-    std::unique_ptr<SessionBus> sessionBus;
-    try {
-        sessionBus = std::make_unique<SessionBus>();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "No session bus for the test: %s\n", e.what());
-        return 1;
-    }
-    bus = sessionBus.get();
-    QApplication app(argc, argv);
-    TestFailureNotification test;
-    return QTest::qExec(&test, argc, argv);
-}
+int main(int argc, char* argv[]) { return execOnSessionBus<QApplication, TestFailureNotification>(argc, argv); }
 
 #include "tst_failurenotification.moc"

@@ -12,9 +12,10 @@ constexpr const char* kService = "org.freedesktop.Notifications";
 constexpr const char* kPath = "/org/freedesktop/Notifications";
 } // namespace
 
-RecordingNotifications::RecordingNotifications(const QString& busAddress, const QStringList& capabilities)
+RecordingNotifications::RecordingNotifications(const QStringList& capabilities)
     : connectionName_(QStringLiteral("recording-notifications-") + QUuid::createUuid().toString(QUuid::WithoutBraces)),
       capabilities_(capabilities) {
+    const QString busAddress = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, connectionName_);
     if (!bus.isConnected())
         throw std::runtime_error("RecordingNotifications: no bus at " + busAddress.toStdString() + ": " +

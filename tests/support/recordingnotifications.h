@@ -26,9 +26,10 @@ class RecordingNotifications : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.Notifications")
 public:
-    // Serves on the bus at `busAddress` with `capabilities` (for example "body",
-    // "body-markup"). Throws std::runtime_error when the name cannot be taken.
-    RecordingNotifications(const QString& busAddress, const QStringList& capabilities);
+    // Serves with `capabilities` (for example "body", "body-markup") on the session bus that
+    // DBUS_SESSION_BUS_ADDRESS names (a SessionBus). Throws std::runtime_error when the name
+    // cannot be taken.
+    explicit RecordingNotifications(const QStringList& capabilities);
     ~RecordingNotifications() override;
 
     QList<ReceivedNotification> received;

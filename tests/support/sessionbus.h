@@ -9,6 +9,11 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
 
 namespace tw::test {
 
@@ -31,5 +36,19 @@ private:
     QByteArray previous_;
     bool hadPrevious_ = false;
 };
+
+// A test's main(): starts the bus first, then the application `App` and the test object `Test`.
+template <class App, class Test> int execOnSessionBus(int argc, char* argv[]) {
+    std::unique_ptr<SessionBus> bus;
+    try {
+        bus = std::make_unique<SessionBus>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "No session bus for the test: %s\n", e.what());
+        return 1;
+    }
+    App app(argc, argv);
+    Test test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace tw::test

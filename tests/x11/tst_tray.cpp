@@ -79,7 +79,13 @@ struct TrayApp {
         ok = app.start();
         app.main().setEndProgram([this] { ended = true; });
     }
+    // The tray icon over the started program.
+    TrayIcon& showTray() {
+        tray = std::make_unique<TrayIcon>(*app.state, *app.engine, app.main());
+        return *tray;
+    }
     AppFixture app;
+    std::unique_ptr<TrayIcon> tray;
     bool ok = false;
     bool ended = false;
 };
@@ -95,7 +101,7 @@ private slots:
         TrayHost host;
         TrayApp t;
         QVERIFY(t.ok);
-        TrayIcon tray(*t.app.state, *t.app.engine, t.app.main());
+        TrayIcon& tray = t.showTray();
         QVERIFY(TrayIcon::trayAvailable());
         QTRY_VERIFY2(iconInPanel(tray), qPrintable(QStringLiteral("icon at %1,%2 %3x%4")
                                                        .arg(tray.icon().geometry().x())
@@ -114,7 +120,7 @@ private slots:
         now.NEXTDATE = QDate(2026, 12, 21);
         now.NEXTTIME = QTime(10, 30);
         t.app.folder.add(now);
-        TrayIcon tray(*t.app.state, *t.app.engine, t.app.main());
+        TrayIcon& tray = t.showTray();
         QCOMPARE(tray.icon().toolTip(), QStringLiteral("Tickwell\nNext: Report at 12/21/26, 10:30:00 AM"));
         emit t.app.main().Timer1().timeout();
         QCOMPARE(t.app.programs.events.size(), 1);
@@ -126,7 +132,7 @@ private slots:
         TrayApp t;
         QVERIFY(t.ok);
         frmMain& main = t.app.main();
-        TrayIcon tray(*t.app.state, *t.app.engine, main);
+        TrayIcon& tray = t.showTray();
         QTRY_VERIFY(iconInPanel(tray));
 
         QMenu& menu = tray.menu();
@@ -153,7 +159,7 @@ private slots:
         TrayApp t;
         QVERIFY(t.ok);
         frmMain& main = t.app.main();
-        TrayIcon tray(*t.app.state, *t.app.engine, main);
+        TrayIcon& tray = t.showTray();
         QTRY_VERIFY(iconInPanel(tray));
 
         t.app.dialogs.answers = {AnswerNo};
@@ -193,7 +199,7 @@ private slots:
         TrayApp t(settings);
         QVERIFY(t.ok);
         frmMain& main = t.app.main();
-        TrayIcon tray(*t.app.state, *t.app.engine, main);
+        TrayIcon& tray = t.showTray();
         QCOMPARE(TrayIcon::trayAvailable(), trayHost);
         if (trayHost)
             QTRY_VERIFY(iconInPanel(tray));
