@@ -25,25 +25,11 @@ using namespace tw::test;
 
 namespace {
 
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    p.waitForFinished(10000);
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The X windows named exactly `name` that belong to Tickwell, with their sizes.
-QStringList windowsNamed(const QString& name) {
-    const QString found = run(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--name"), QLatin1Char('^') + name + QLatin1Char('$')});
-    return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
-}
-
 // The main window: the big one of Tickwell's windows named "Tickwell" (the tray icon's is
 // small).
 QString mainWindow() {
-    for (const QString& id : windowsNamed(QStringLiteral("Tickwell"))) {
-        const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id});
+    for (const QString& id : windowsTitled(QStringLiteral("Tickwell"), true)) {
+        const QString geometry = runTool(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), id});
         const qsizetype at = geometry.indexOf(QStringLiteral("Geometry: "));
         if (at < 0)
             continue;
@@ -57,7 +43,7 @@ QString mainWindow() {
 // The ICCCM state of a client window: "Normal", "Iconic", or "Withdrawn" when the window
 // manager no longer manages it (hidden by the program itself).
 QString clientState(const QString& id) {
-    const QString state = run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")});
+    const QString state = runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("WM_STATE")});
     for (const char* name : {"Normal", "Iconic"})
         if (state.contains(QStringLiteral("window state: ") + QLatin1String(name)))
             return QLatin1String(name);
@@ -106,26 +92,26 @@ private slots:
         QString main;
         QVERIFY(waitUntil([&] { return !(main = mainWindow()).isEmpty() && clientState(main) == "Normal"; }, 20000));
         // The icon sits in the tray's panel: the tray holds one more Tickwell window.
-        QVERIFY(waitUntil([] { return windowsNamed(QStringLiteral("Tickwell")).size() >= 2; }, 10000));
+        QVERIFY(waitUntil([] { return windowsTitled(QStringLiteral("Tickwell"), true).size() >= 2; }, 10000));
 
         const QString missedWindow = QStringLiteral("Incomplete Scheduled Tasks");
-        QVERIFY(waitUntil([&] { return !windowsNamed(missedWindow).isEmpty(); }, 20000));
+        QVERIFY(waitUntil([&] { return !windowsTitled(missedWindow).isEmpty(); }, 20000));
 
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), main});
         QVERIFY2(waitUntil([&] { return clientState(main) == "Withdrawn"; }, 10000), qPrintable(clientState(main)));
 
         // Close on the missed-task window, now the only window on screen: Tickwell stays, its
         // main window in the tray.
-        const QString list = windowsNamed(missedWindow).first();
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), list});
-        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+c")});
-        QTRY_VERIFY_WITH_TIMEOUT(windowsNamed(missedWindow).isEmpty(), 10000);
+        const QString list = windowsTitled(missedWindow).first();
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), list});
+        runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+c")});
+        QTRY_VERIFY_WITH_TIMEOUT(windowsTitled(missedWindow).isEmpty(), 10000);
         QTest::qWait(1500);
         QCOMPARE(program.state(), QProcess::Running);
         QCOMPARE(clientState(main), QStringLiteral("Withdrawn"));
 
         // The failure's message box comes up, and the notification with it.
-        QTRY_VERIFY_WITH_TIMEOUT(!windowsNamed(QStringLiteral("File Not Found")).isEmpty(), 150000);
+        QTRY_VERIFY_WITH_TIMEOUT(!windowsTitled(QStringLiteral("File Not Found")).isEmpty(), 150000);
         QTRY_COMPARE_WITH_TIMEOUT(service.received.size(), 1, 10000);
         const ReceivedNotification& n = service.received.first();
         QCOMPARE(n.appName, QStringLiteral("Tickwell"));
