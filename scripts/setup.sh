@@ -11,7 +11,7 @@ packages=(
   sqlite3 libsqlite3-dev
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   trayer dbus-daemon
-  poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core tzdata
   dpkg-dev file desktop-file-utils appstream lintian
   clang libclang-rt-14-dev llvm
 )

@@ -91,7 +91,8 @@ QString TrayIcon::toolTipText(const std::optional<UpcomingTask>& next) {
 
 void TrayIcon::refreshToolTip() {
     try {
-        if (!db_)
+        // A file replaced meanwhile (restored from a backup) is read in its new form.
+        if (!db_ || db_->fileReplaced())
             db_ = Database::open(state_.databasePath());
         const std::unique_ptr<TableCursor> cursor = db_->openTable(QString::fromLatin1(kTasksTable));
         icon_->setToolTip(toolTipText(nextDueTask(*cursor, state_.clock().now())));

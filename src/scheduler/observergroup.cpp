@@ -62,6 +62,9 @@ void ObserverGroup::missedTasksFound(const QList<MissedTask>& tasks) {
 void ObserverGroup::missedRowAdvanced(int row, const QString& date, const std::optional<QString>& time) {
     tell([&](RunObserver& o) { o.missedRowAdvanced(row, date, time); });
 }
+void ObserverGroup::taskListReplaced() {
+    tell([&](RunObserver& o) { o.taskListReplaced(); });
+}
 void ObserverGroup::showError(const QString& text, const QString& title) {
     tell([&](RunObserver& o) { o.showError(text, title); });
 }

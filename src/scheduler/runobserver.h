@@ -34,6 +34,7 @@ inline constexpr const char* kNormalCaption = "Tickwell";
 // Who advanced a task: the run that just ended, or Advance All.
 enum class AdvanceKind { AfterRun, AdvanceAll };
 
+// Every call added here is also passed on by ObserverGroup (scheduler/observergroup.h).
 class RunObserver {
 public:
     virtual ~RunObserver() = default;
@@ -71,6 +72,10 @@ public:
     virtual std::optional<MissedTask> missedRow(int row) = 0;
     // Advance All moved the task of `row` on: its new date, and its new time when that moved.
     virtual void missedRowAdvanced(int row, const QString& date, const std::optional<QString>& time) = 0;
+
+    // The task list's file was replaced while the program runs (restored from a backup, copied
+    // in from another machine): a front end showing the tasks shows the new file's.
+    virtual void taskListReplaced() {}
 
     // Shows a message (an OK button) and returns once the user has answered it. The engine
     // calls it only between scans, never while one runs, so the scan goes on meanwhile.

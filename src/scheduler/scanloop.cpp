@@ -40,10 +40,11 @@ int lastResultOf(const TableCursor& cursor) {
 } // namespace
 
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
-    // The most selective test first: the minute.
-    if (!textforms::sameDueMinute(storedTime(cursor.value(fields().nextTime)), now.time()))
+    // The most selective test first: the minute, unless the clock has just skipped minutes.
+    const QTime time = storedTime(cursor.value(fields().nextTime));
+    if (!textforms::sameDueMinute(time, now.time()) && !clockSkippedInto(now))
         return false;
-    if (storedDate(cursor.value(fields().nextDate)) != now.date())
+    if (!comesDueIn(storedDate(cursor.value(fields().nextDate)), time, now))
         return false;
     if (flagField(cursor, fields().disabled))
         return false;
@@ -104,11 +105,18 @@ void ScanLoop::tick() {
 
     try {
         state.ensureOpen(state.ScanCursor);
+        // A task list restored or copied in while we run is the one to scan and show; the
+        // tasks waiting from the old file are not its tasks.
+        const bool replaced = state.reopenIfReplaced();
+        if (replaced) {
+            engine_.runQueue().clear();
+            observer.taskListReplaced();
+        }
         TableCursor& cursor = *state.ScanCursor;
         const QDateTime now = state.clock().now();
         // A tick that only follows up on the tasks still waiting finds nothing new in the
-        // minute the last walk saw; in a new minute it looks again.
-        if (!followUp || minuteOf(now) != lastWalkMinute_) {
+        // minute the last walk saw; in a new minute, or in a new file, it looks again.
+        if (replaced || !followUp || minuteOf(now) != lastWalkMinute_) {
             queueDueTasks(cursor, now);
             lastWalkMinute_ = minuteOf(now);
         }

@@ -43,7 +43,7 @@ private slots:
     void missedTaskCheckHeldByFlags();
     void errorPath_data();
     void errorPath();
-    void unwritableLogIsAnErrorOfTheTick();
+    void unwritableLogDoesNotStopTheTask();
     void failedAdvanceCommitsNothing();
 };
 
@@ -469,14 +469,16 @@ void TestScanLoop::errorPath() {
     QCOMPARE(logLines(f.folder).size(), 3);
 }
 
-void TestScanLoop::unwritableLogIsAnErrorOfTheTick() {
+// A log that cannot be written is told once; the task runs and moves on all the same.
+void TestScanLoop::unwritableLogDoesNotStopTheTask() {
     SchedulerFixture f({procedure(QStringLiteral("Backup"))});
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("TickLog.log")));
     f.tick();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].title, QStringLiteral("Tickwell"));
-    QVERIFY(f.programs.events.isEmpty());
-    QCOMPARE(storedTask(f.folder, QStringLiteral("Backup")).NEXTDATE, kToday);
+    QVERIFY(f.dialogs.messages[0].text.contains(QLatin1String("Is a directory")));
+    QCOMPARE(f.programs.commandLines().size(), 1);
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Backup")).NEXTDATE, kToday.addDays(1));
 }
 
 void TestScanLoop::failedAdvanceCommitsNothing() {

@@ -9,6 +9,8 @@
 #include "xserver.h"
 
 #include "app/tray.h"
+#include "platform/database.h"
+#include "store/taskrecord.h"
 #include "scheduler/scanloop.h"
 #include "views/frmMain.h"
 
@@ -125,6 +127,28 @@ private slots:
         emit t.app.main().Timer1().timeout();
         QCOMPARE(t.app.programs.events.size(), 1);
         QCOMPARE(tray.icon().toolTip(), QStringLiteral("Tickwell\nNext: Backup at 12/22/26, 9:00:00 AM"));
+    }
+
+    // A task list restored from a backup while Tickwell runs is what the tooltip reads next.
+    void toolTipReadsAReplacedTaskList() {
+        TrayApp t;
+        QVERIFY(t.ok);
+        TrayIcon& tray = t.showTray();
+        QCOMPARE(tray.icon().toolTip(), QStringLiteral("Tickwell\nNext: Backup at 12/22/26, 9:00:00 AM"));
+        const QString restored = t.app.folder.file("restored.mdb");
+        createTaskDatabase(restored);
+        {
+            auto db = Database::open(restored);
+            auto cursor = db->openTable(QString::fromLatin1(kTasksTable));
+            TaskRecord task = procedure(QStringLiteral("Restored"));
+            task.NEXTDATE = QDate(2026, 12, 23);
+            task.NEXTTIME = QTime(8, 15);
+            addTaskRecord(*cursor, task);
+        }
+        QCOMPARE(std::rename(QFile::encodeName(restored).constData(),
+                             QFile::encodeName(t.app.folder.databasePath()).constData()), 0);
+        tray.refreshToolTip();
+        QCOMPARE(tray.icon().toolTip(), QStringLiteral("Tickwell\nNext: Restored at 12/23/26, 8:15:00 AM"));
     }
 
     void menuHidesAndShowsTheMainWindow() {
