@@ -1,5 +1,6 @@
 #include "app/failurenotifier.h"
 
+#include "platform/dialogs.h"
 #include "platform/notifications.h"
 #include "scheduler/engine.h"
 
@@ -14,9 +15,10 @@ FailureNotifier::FailureNotifier(SchedulerEngine& engine, const QWidget& main, N
 
 FailureNotifier::~FailureNotifier() { engine_.removeListener(this); }
 
+// A message without a title is shown as "Tickwell", like its message box.
 void FailureNotifier::showError(const QString& text, const QString& title) {
     if (!main_.isVisible() || main_.isMinimized())
-        notifications_.notify(title, text);
+        notifications_.notify(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title, text);
 }
 
 } // namespace tw

@@ -147,6 +147,20 @@ private slots:
                      .arg(nameInBody));
     }
 
+    // A message without a title is headed "Tickwell", as its message box is.
+    void untitledMessageIsHeadedTickwell() {
+        RecordingNotifications service({QStringLiteral("body")});
+        SchedulerFixture f;
+        DBusNotifications notifications;
+        FailureNotifier notifier(*f.engine, f.main(), notifications);
+        f.main().hide();
+        f.engine->showErrorWhenIdle(QStringLiteral("Advance All failed."), QString());
+        QCOMPARE(f.dialogs.messages.size(), 1);
+        QTRY_COMPARE(service.received.size(), 1);
+        QCOMPARE(service.received.first().summary, QStringLiteral("Tickwell"));
+        QCOMPARE(service.received.first().body, QStringLiteral("Advance All failed."));
+    }
+
     // No notification service on the bus: the run fails as ever, and the program goes on.
     void withoutAServiceNothingElseChanges() {
         SchedulerFixture f({dueNow(QStringLiteral("Nightly backup"))});
