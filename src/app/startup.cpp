@@ -144,6 +144,8 @@ void StartupSequence::readSettings(frmMain& main) {
     state_.WaitSeconds = s.intervalSeconds;
     state_.SoundFile = s.sound;
     state_.AppActivateEnabled = s.appActivate;
+    state_.StartUnderX11 = s.startUnderX11;
+    state_.WaylandPortal = s.waylandPortal;
     main.setScanInterval(state_.WaitSeconds * 1000);
 }
 

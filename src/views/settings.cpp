@@ -94,6 +94,8 @@ StartupSettings readStartupSettings(const QString& file)
     s.intervalSeconds = intervalSeconds("Interval", readKey(file, "Interval", "30"));
     s.sound = readKey(file, "Sound", "None");
     s.appActivate = isOne(readKey(file, "Appactivate", "1"));
+    s.startUnderX11 = onUnlessZero(readKey(file, "StartUnderX11", "1"));
+    s.waylandPortal = onUnlessZero(readKey(file, "WaylandPortal", "1"));
     return s;
 }
 
@@ -117,6 +119,8 @@ QStringList writeFirstStartSettings(const QString& file)
                             {"Sound", QStringLiteral("None")},
                             {"Appactivate", one},
                             {"Confirm", one},
+                            {"StartUnderX11", one},
+                            {"WaylandPortal", one},
                             {"MinimizeToTray", one}});
 }
 
@@ -125,7 +129,9 @@ QStringList writeOptions(const QString& file, const Options& options)
     return writeKeys(file, {{"RetroScan", flagText(options.retroScan)},
                             {"AdvanceDate", flagText(options.advanceDate)},
                             {"Interval", QString::number(options.intervalSeconds)},
-                            {"Sound", options.sound}});
+                            {"Sound", options.sound},
+                            {"StartUnderX11", flagText(options.startUnderX11)},
+                            {"WaylandPortal", flagText(options.waylandPortal)}});
 }
 
 } // namespace tw::settings

@@ -53,7 +53,8 @@ private slots:
         QVERIFY(app.dialogs.messages.isEmpty());
         const QString file = app.folder.settingsPath();
         QCOMPARE(fileContents(file), QByteArray("[All tasks]\nMaintenance=1\nRetroScan=1\nAdvanceDate=0\nInterval=30\n"
-                                                "Sound=None\nAppactivate=1\nConfirm=1\nMinimizeToTray=1\n"));
+                                                "Sound=None\nAppactivate=1\nConfirm=1\nStartUnderX11=1\nWaylandPortal=1\n"
+                                                "MinimizeToTray=1\n"));
         QCOMPARE(statOf(file).st_mode & 0777, 0600u);
         // This very start reads what it wrote: the check is on, the rest as without a file.
         QVERIFY(app.state->RetroScanEnabled);

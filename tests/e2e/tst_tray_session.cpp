@@ -117,7 +117,8 @@ private slots:
         QCOMPARE(n.appName, QStringLiteral("Tickwell"));
         QCOMPARE(n.summary, QStringLiteral("File Not Found"));
         QCOMPARE(n.body, QStringLiteral("Tickwell couldn't find the file that was to be launched for task: 'Sync photos'.  "
-                                        "Please check to make sure this task has a valid path and filename"));
+                                        "Please check to make sure this task has a valid path and filename\n\n"
+                                        "'/nonexistent/tickwell-e2e/sync-photos' was not found"));
         QTest::qWait(500);
         QCOMPARE(service.received.size(), 1);  // one for the one failure shown
     }

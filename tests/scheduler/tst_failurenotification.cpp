@@ -44,11 +44,13 @@ void put(frmMain& main, Sight sight) {
     }
 }
 
+// The messages name the task and, after a blank line, the cause the program control gave
+// ("start failed" from the test's double).
 const char* kNotFound =
     "Tickwell couldn't find the file that was to be launched for task: 'Nightly backup'.  Please check to make "
-    "sure this task has a valid path and filename";
+    "sure this task has a valid path and filename\n\nstart failed";
 const char* kOther = "There was an error while performing the task: 'Nightly backup'.  The task may have been "
-                     "terminated prematurely by an external source.";
+                     "terminated prematurely by an external source.\n\nstart failed";
 
 } // namespace
 
@@ -143,7 +145,7 @@ private slots:
         QTRY_COMPARE(service.received.size(), 1);
         QCOMPARE(service.received.first().body,
                  QStringLiteral("There was an error while performing the task: '%1'.  The task may have been "
-                                "terminated prematurely by an external source.")
+                                "terminated prematurely by an external source.\n\nstart failed")
                      .arg(nameInBody));
     }
 
