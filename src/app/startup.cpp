@@ -123,8 +123,10 @@ bool StartupSequence::claimDatabase() {
     // A missing database: an interrupted compaction's sound copy takes its place, or else the
     // first start creates an empty table.
     if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
-        !recoverLoneCompaction(folder))
+        !recoverLoneCompaction(folder)) {
         createTaskDatabase(state_.databasePath());
+        writeFirstStartSettings();
+    }
     return canReplaceTaskDatabase(folder);
 }
 
@@ -159,6 +161,19 @@ void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, cons
     if (!added.isEmpty())
         writeLogNote(state_, QStringLiteral("Task list: added the missing columns ") + added.join(QStringLiteral(", ")));
     ensureScanIndex(*db);
+}
+
+// A new folder (neither a task list nor settings yet) gets its settings file, with the
+// missed-task check on. A settings file that exists is never changed. A write that fails
+// leaves the defaults in force and is noted in the log.
+void StartupSequence::writeFirstStartSettings() {
+    const QString file = state_.settingsPath();
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        return;
+    const QStringList failed = settings::writeFirstStartSettings(file);
+    if (!failed.isEmpty())
+        writeLogNote(state_, QStringLiteral("Settings: could not write ") + failed.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" to ") + file);
 }
 
 void StartupSequence::openCursors(frmMain& main) {

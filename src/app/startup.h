@@ -47,6 +47,7 @@ public:
 private:
     bool claimDatabase();
     void finishDatabase(std::exception_ptr preparationFailure, const QString& compactionFailure, bool replaceable);
+    void writeFirstStartSettings();
     void openCursors(frmMain& main);
     void readSettings(frmMain& main);
     void progress(int percent);
