@@ -254,8 +254,12 @@ void TestProgramWindows::keysRightAfterTheWindowAppears()
         const QString file = dir_.filePath(QStringLiteral("entry-%1").arg(round));
         const tw::TaskId task = programs_->start(command.arg(file), tw::WindowNormal);
         started_.push_back(task);
-        programs_->activate(task);
-        programs_->sendKeys(QStringLiteral("ready~"));
+        try {
+            programs_->activate(task);
+            programs_->sendKeys(QStringLiteral("ready~"));
+        } catch (const tw::LaunchError& e) {
+            QFAIL(e.what());
+        }
         QCOMPARE(tw::test::waitForBytes(file, 6, 10000), QByteArray("ready\n"));
     }
 }

@@ -701,7 +701,8 @@ void KeyTyper::chooseTarget(Window target)
     focusAtStart_ = focus;
     target_ = target != None ? target : focus;
     client_ = exactFocus_ ? None : clientWindowOf(conn_, target_);
-    pingable_ = client_ != None && supportsProtocol(conn_, client_, "_NET_WM_PING");
+    pingable_ = client_ != None && supportsProtocol(conn_, client_, "_NET_WM_PING")
+        && std::find(silent_.begin(), silent_.end(), client_) == silent_.end();
     if (client_ != None)
         XSelectInput(dpy, client_, FocusChangeMask);
     // Answers to pings go to the root window.
@@ -776,14 +777,25 @@ bool KeyTyper::pingTarget()
     event.xclient.data.l[1] = ++pingSent_;
     event.xclient.data.l[2] = static_cast<long>(client_);
     XSendEvent(dpy, client_, False, NoEventMask, &event);
-    const auto deadline = Clock::now() + waitLimit_;
+    // Some programs list the protocol and never answer (Qt 6 among them): a window that has
+    // not answered yet gets a short first wait and, silent, counts as one without pings.
+    const bool answeredBefore =
+        std::find(answering_.begin(), answering_.end(), client_) != answering_.end();
+    const auto deadline = Clock::now() + (answeredBefore ? waitLimit_ : firstPingWait);
     while (pingAnswered_ < pingSent_) {
         if (Clock::now() >= deadline) {
+            if (!answeredBefore) {
+                pingable_ = false;
+                silent_.push_back(client_);
+                return false;
+            }
             throw typingError("The program of the window does not answer, so it cannot be told "
                               "when it has read the keys typed into it.");
         }
         waitForEvents(deadline);
     }
+    if (!answeredBefore)
+        answering_.push_back(client_);
     return true;
 }
 

@@ -51,6 +51,8 @@ public:
     // How long a temporary binding stays after its last use when the target cannot be asked
     // whether it has read its keys.
     static constexpr std::chrono::milliseconds bindingGrace{500};
+    // How long a window that has not answered a ping yet is given for its first answer.
+    static constexpr std::chrono::milliseconds firstPingWait{1000};
     // How long typing waits for the user to let go of the keys held when it begins.
     static constexpr std::chrono::milliseconds heldKeyWait{5000};
 
@@ -128,6 +130,8 @@ private:
     bool pingable_ = false;
     std::vector<Window> focusSeenOk_;
     bool grabNoticed_ = false; // the focus went away for a keyboard grab
+    std::vector<Window> answering_; // windows that have answered a ping
+    std::vector<Window> silent_;    // windows that list pings and did not answer the first
     long pingSent_ = 0;
     long pingAnswered_ = 0;
     Clock::time_point lastKey_{};
