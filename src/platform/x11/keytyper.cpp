@@ -29,6 +29,8 @@ namespace tw::x11 {
 
 namespace {
 
+constexpr int keysPerHold = 16;
+
 constexpr unsigned LockBit = 1u << LockMapIndex;
 
 KeySym keysymOf(NamedKey key)
@@ -202,7 +204,7 @@ const char* keyName(Display* dpy, KeyCode code)
     return name != nullptr ? name : "a key";
 }
 
-// Holds the server for one check of the focus and the key that follows it, so that no other
+// Holds the server for a check of the focus and the keys that follow it, so that no other
 // client can move the focus in between. Released on every way out.
 class ServerHold {
 public:
@@ -778,7 +780,7 @@ bool KeyTyper::pingTarget()
     event.xclient.data.l[2] = static_cast<long>(client_);
     XSendEvent(dpy, client_, False, NoEventMask, &event);
     // Some programs list the protocol and never answer (Qt 6 among them): a window that has
-    // not answered yet gets a short first wait and, silent, counts as one without pings.
+    // not answered yet gets a short wait and, silent, counts as one without pings.
     const bool answeredBefore =
         std::find(answering_.begin(), answering_.end(), client_) != answering_.end();
     const auto deadline = Clock::now() + (answeredBefore ? waitLimit_ : firstPingWait);
@@ -903,6 +905,10 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
     chooseTarget(target);
     waitUntilKeyboardFree();
     checkTargetFocused();
+    // A window not asked before is asked now, while it has nothing else to read: whether it
+    // answers decides how the rest of the typing learns that it has caught up.
+    if (pingable_ && std::find(answering_.begin(), answering_.end(), client_) == answering_.end())
+        pingTarget();
     suspendLocks();
     readEvents();
     if (stale_) {
@@ -914,6 +920,10 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
     const std::array<std::pair<unsigned, KeyCode*>, 3> explicitKeys{
         {{ModShift, &shiftKey_}, {ModControl, &controlKey_}, {ModAlt, &altKey_}}};
     std::array<KeyCode, 3> heldExplicit{};
+    // The server is held from each focus check over the next few keys, so that no other
+    // client can move the focus in between; one check per key would cost a round trip each.
+    std::unique_ptr<ServerHold> hold;
+    int heldFor = 0;
     for (std::size_t i = 0; i < strokes.size(); ++i) {
         const KeyStroke& stroke = strokes[i];
         readEvents();
@@ -924,10 +934,18 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
             loadKeymap();
         }
         conn_.checkAlive();
-        const Press p = resolve(strokes, i);
-
-        const ServerHold hold(conn_);
-        guard();
+        Press p;
+        if (!find(stroke, p)) {
+            hold.reset(); // a rebinding may wait for the target, which needs the server
+            p = resolve(strokes, i);
+        }
+        if (!hold || heldFor == keysPerHold) {
+            hold.reset();
+            hold = std::make_unique<ServerHold>(conn_);
+            guard();
+            heldFor = 0;
+        }
+        ++heldFor;
         for (std::size_t m = 0; m < explicitKeys.size(); ++m) {
             const bool want = (stroke.modifiers & explicitKeys[m].first) != 0;
             if (want && heldExplicit[m] == 0) {
@@ -964,6 +982,7 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
             stale_ = true;
         }
     }
+    hold.reset();
     releaseAll();
     conn_.checkAlive();
     // Wait mode: the target has read the keys, and the keymap can be put back at once.
