@@ -18,6 +18,18 @@ void append(const ProgramState& state, const QString& line) {
         throw LogWriteError("Cannot append to " + state.logPath().toStdString());
 }
 
+// `text` with each control character written as \xNN.
+QString oneLine(const QString& text) {
+    QString out;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 QString activityLogLine(LogEvent event, const QString& prefix, const QString& taskName, const QDateTime& when) {
@@ -28,6 +40,11 @@ QString activityLogLine(LogEvent event, const QString& prefix, const QString& ta
 
 void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName) {
     append(state, activityLogLine(event, prefix, taskName, state.clock().now()));
+}
+
+void writeFailureLog(const ProgramState& state, const QString& taskName, const QString& cause) {
+    append(state, dated(QStringLiteral("Task Failed: ") + oneLine(taskName), state.clock().now()) + QStringLiteral(": ") +
+                      oneLine(cause));
 }
 
 void writeLogNote(const ProgramState& state, const QString& text) { append(state, dated(text, state.clock().now())); }

@@ -26,6 +26,11 @@ QString activityLogLine(LogEvent event, const QString& prefix, const QString& ta
 // (created when missing). Throws LogWriteError when the line cannot be written.
 void writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName);
 
+// Appends the line of a failed run: "Task Failed: <name> at <date>, <time>: <cause>", control
+// characters of the name and the cause escaped so that the line stays one line. Throws
+// LogWriteError.
+void writeFailureLog(const ProgramState& state, const QString& taskName, const QString& cause);
+
 // Appends a note of the program's own (a repair of the task table, ...) to TickLog.log, dated
 // like the run lines: "<text> at <date>, <time>". Throws LogWriteError.
 void writeLogNote(const ProgramState& state, const QString& text);

@@ -1,6 +1,7 @@
 #include "scheduler/runerror.h"
 
 #include "platform/dialogs.h"
+#include "scheduler/activitylog.h"
 #include "platform/ui.h"
 #include "store/programstate.h"
 #include "views/frmMain.h"
@@ -36,6 +37,17 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
     return LaunchFailure::Other;
 }
 
+QString failureCause(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return QString();
+}
+
 void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
     main.Timer1().setEnabled(true);
     main.setTaskListEnabled(true);
@@ -45,7 +57,17 @@ void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName
     state.ScanInProgress = false;
     state.RecordBusy = false;
 
-    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    // The message and the log name the real cause; the general message alone would not.
+    const LaunchFailure kind = failureKind(error);
+    const QString cause = failureCause(error);
+    RunErrorMessage message = runErrorMessage(kind, taskName);
+    if (kind == LaunchFailure::Other && !cause.isEmpty())
+        message.text += QStringLiteral("\n\n") + cause;
+    try {
+        writeFailureLog(state, taskName, cause.isEmpty() ? message.title : cause);
+    } catch (const LogWriteError&) {
+        // The message still tells the user; a log that cannot be written is no second failure.
+    }
     state.dialogs().messageBox(&main, message.text, MbOk, message.title);
 
     main.Timer1().setInterval(state.ScanIntervalMs);

@@ -23,8 +23,12 @@ RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
 // The kind of a caught failure: a LaunchError's own kind, Other for anything else.
 LaunchFailure failureKind(const std::exception_ptr& error);
 
+// The text of a caught failure, empty when it has none.
+QString failureCause(const std::exception_ptr& error);
+
 // Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
-// caption, clears ScanInProgress and RecordBusy, shows the message (OK button) and sets
+// caption, clears ScanInProgress and RecordBusy, writes the "Task Failed: " line to TickLog,
+// shows the message (OK button; for a failure of kind Other it ends with the cause) and sets
 // Timer1's interval back to ScanIntervalMs.
 void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error);
 

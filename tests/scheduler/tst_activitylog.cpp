@@ -1,5 +1,5 @@
 // The activity log: the four line forms, CR LF endings, appending to a file that may not
-// exist yet, and a line that cannot be written.
+// exist yet, the failure line kept on one line, and a line that cannot be written.
 
 #include "schedulerfixture.h"
 
@@ -48,6 +48,17 @@ private slots:
         QVERIFY(log.open(QIODevice::ReadOnly));
         QCOMPARE(log.readAll(),
                  QByteArray("Begin Task: A at 1/2/26, 11:59:58 PM\r\nEnd Task:   A at 1/3/26, 12:00:01 AM\r\n"));
+    }
+
+    void failureLineStaysOneLine() {
+        TaskFolder folder;
+        SettableClock clock(QDateTime(QDate(2026, 1, 2), QTime(9, 5)));
+        ProgramState state(folder.path(), Seams{nullptr, &clock, nullptr, nullptr});
+        writeFailureLog(state, QStringLiteral("Two\nLines"), QStringLiteral("lost\r\nthe focus\x1b"));
+        QFile log(folder.file("TickLog.log"));
+        QVERIFY(log.open(QIODevice::ReadOnly));
+        QCOMPARE(log.readAll(),
+                 QByteArray("Task Failed: Two\\x0aLines at 1/2/26, 9:05:00 AM: lost\\x0d\\x0athe focus\\x1b\r\n"));
     }
 
     void unwritableLineThrows() {

@@ -188,7 +188,8 @@ void TestManualLaunch::failureNamesTheTaskAndAdvancesNothing() {
     QCOMPARE(f.dialogs.messages[0].text,
              QStringLiteral("There is not enough memory available to launch the task: Job.  Close any other "
                             "applications you are working with."));
-    QCOMPARE(logLines(f.folder).size(), 1);
+    QCOMPARE(logLines(f.folder).size(), 2);
+    QVERIFY(logLines(f.folder).last().startsWith(QLatin1String("Task Failed: Job at ")));
     QCOMPARE(storedTask(f.folder, "Job").NEXTDATE, kToday.addDays(3));
     QVERIFY(f.main().Timer1().isEnabled());
     QCOMPARE(f.main().Timer1().interval(), f.state->ScanIntervalMs);

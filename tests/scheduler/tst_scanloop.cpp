@@ -384,7 +384,7 @@ void TestScanLoop::errorPath_data() {
                                    << "Low System Resources";
     QTest::newRow("other") << int(LaunchFailure::Other)
                            << "There was an error while performing the task: 'Backup'.  The task may have been "
-                              "terminated prematurely by an external source."
+                              "terminated prematurely by an external source.\n\nstart failed"
                            << "Tickwell";
 }
 
@@ -412,7 +412,9 @@ void TestScanLoop::errorPath() {
     QCOMPARE(after.LASTTRY, kToday);
     QCOMPARE(after.NEXTDATE, kToday);
     QCOMPARE(after.LASTRESULT, -1);
-    QCOMPARE(logLines(f.folder).size(), 1);
+    QCOMPARE(logLines(f.folder),
+             (QStringList{QStringLiteral("Begin Task: Backup at 12/21/26, 10:30:05 AM"),
+                          QStringLiteral("Task Failed: Backup at 12/21/26, 10:30:05 AM: start failed")}));
     QVERIFY(!f.windows->isVisible<frmNotify>());
     QCOMPARE(f.main().Timer1().interval(), f.state->ScanIntervalMs);
     QVERIFY(f.main().Timer1().isRunning());
@@ -426,7 +428,7 @@ void TestScanLoop::errorPath() {
     f.at(QTime(10, 30, 40));
     f.tick();
     QCOMPARE(f.programs.commandLines().size(), 1);
-    QCOMPARE(logLines(f.folder).size(), 3);
+    QCOMPARE(logLines(f.folder).size(), 4);
 }
 
 void TestScanLoop::unwritableLogIsAnErrorOfTheTick() {
@@ -449,7 +451,8 @@ void TestScanLoop::failedAdvanceCommitsNothing() {
     const TaskRecord after = storedTask(f.folder, QStringLiteral("Backup"));
     QCOMPARE(after.NEXTDATE, kToday);
     QCOMPARE(after.NEXTTIME, QTime(10, 30));
-    QCOMPARE(logLines(f.folder).size(), 1);
+    QCOMPARE(logLines(f.folder).size(), 2);
+    QVERIFY(logLines(f.folder).last().startsWith(QLatin1String("Task Failed: Backup at ")));
 }
 
 QTEST_MAIN(TestScanLoop)

@@ -215,7 +215,8 @@ void TestTaskExecution::emptyStringInAPlayedStepFails() {
     QCOMPARE(f.dialogs.messages.size(), 1);
     QVERIFY(f.dialogs.messages[0].text.startsWith(QLatin1String("There was an error while performing the task: 'Gap'")));
     QCOMPARE(storedTask(f.folder, QStringLiteral("Gap")).LASTRESULT, -1);
-    QCOMPARE(logLines(f.folder).size(), 1);
+    QCOMPARE(logLines(f.folder).size(), 2);
+    QVERIFY2(logLines(f.folder).last().endsWith(QLatin1String(": MACRO2 is empty")), qPrintable(logLines(f.folder).last()));
     QVERIFY(!f.c().mnuEndTask->isEnabled());
     QCOMPARE(f.main().tmrWait().interval(), 0);
 }
