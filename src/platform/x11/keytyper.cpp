@@ -568,20 +568,42 @@ void KeyTyper::rebind(const std::vector<KeyStroke>& strokes, std::size_t from)
             continue;
         b.keysym = missing.back();
         missing.pop_back();
-        changes.emplace_back(b.code, b.keysym);
     }
+    // All our keycodes at once, unchanged ones too: runs of adjacent keycodes take one request
+    // each, and every request makes every client (the window manager too) read the keymap.
+    for (const Binding& b : bindings_)
+        changes.emplace_back(b.code, b.keysym);
     changeMapping(changes);
     if (!pingTarget())
         std::this_thread::sleep_for(bindingGrace);
 }
 
+namespace {
+
+// Changes the core mapping of `changes` (keycode, symbols of its levels) in one request per
+// run of adjacent keycodes: every request makes every client read the keymap again.
+void changeCoreMapping(Display* dpy, std::vector<std::pair<KeyCode, KeySym>> changes, int levels)
+{
+    std::sort(changes.begin(), changes.end());
+    std::size_t i = 0;
+    while (i < changes.size()) {
+        std::size_t run = 1;
+        while (i + run < changes.size() && changes[i + run].first == changes[i].first + run)
+            ++run;
+        std::vector<KeySym> syms;
+        for (std::size_t k = 0; k < run; ++k)
+            syms.insert(syms.end(), static_cast<std::size_t>(levels), changes[i + k].second);
+        XChangeKeyboardMapping(dpy, changes[i].first, levels, syms.data(), static_cast<int>(run));
+        i += run;
+    }
+}
+
+} // namespace
+
 void KeyTyper::changeMapping(const std::vector<std::pair<KeyCode, KeySym>>& changes)
 {
     Display* dpy = conn_.display();
-    for (const auto& [code, sym] : changes) {
-        KeySym syms[2] = {sym, sym}; // both levels, so that no case is derived
-        XChangeKeyboardMapping(dpy, code, 2, syms, 1);
-    }
+    changeCoreMapping(dpy, changes, 2); // both levels the same, so that no case is derived
     XSync(dpy, False);
     readEvents();
     stale_ = false; // our own change; the layout itself is as it was
@@ -597,10 +619,10 @@ void KeyTyper::restoreBindings()
         return;
     }
     Display* dpy = conn_.display();
-    for (const Binding& b : bindings_) {
-        KeySym none = NoSymbol;
-        XChangeKeyboardMapping(dpy, b.code, 1, &none, 1);
-    }
+    std::vector<std::pair<KeyCode, KeySym>> none;
+    for (const Binding& b : bindings_)
+        none.emplace_back(b.code, NoSymbol);
+    changeCoreMapping(dpy, none, 1);
     XSync(dpy, False);
     bindings_.clear();
     stale_ = true;
@@ -941,6 +963,9 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
         }
         if (!hold || heldFor == keysPerHold) {
             hold.reset();
+            // A round trip with the server free, so that other clients (the window manager,
+            // the target itself) get their turn between the holds.
+            XSync(dpy, False);
             hold = std::make_unique<ServerHold>(conn_);
             guard();
             heldFor = 0;
