@@ -99,7 +99,7 @@ Form2::~Form2() { state_.PropertiesOpen = false; }
 void Form2::Move_Props() {
     state_.waitForIdle();
     try {
-        showOptions(false, true);
+        showOptions(OptionBoxes::Set, true);
         locateTask();
         LoadTaskFields();
         applyTypeRule();
@@ -111,7 +111,8 @@ void Form2::Move_Props() {
 
 void Form2::Do_Resched() {
     try {
-        showOptions(true, false);
+        // A reschedule leaves chkAdvance as the user left it in the open dialog.
+        showOptions(OptionBoxes::CheckRetroOnly, false);
         locateTask();
         LoadTaskFields();
         applyTypeRule();
@@ -150,7 +151,7 @@ void Form2::reload(bool firstLoad) {
         LoadTaskFields();
         if (isVisible())
             showTaskCaption();
-        showOptions(true, firstLoad);
+        showOptions(OptionBoxes::CheckOnly, firstLoad);
         if (state_.PropertiesOpen)
             Do_Resched();
     } catch (const std::exception&) {
@@ -179,11 +180,15 @@ void Form2::locateTask() {
     }
 }
 
-void Form2::showOptions(bool checkOnly, bool sound) {
-    if (!checkOnly || state_.RetroScanEnabled)
+void Form2::showOptions(OptionBoxes boxes, bool sound) {
+    if (boxes == OptionBoxes::Set || state_.RetroScanEnabled)
         ui->chkRetro->setChecked(state_.RetroScanEnabled);
-    if (!checkOnly || state_.AdvanceDateEnabled)
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.AdvanceDateEnabled))
         ui->chkAdvance->setChecked(state_.AdvanceDateEnabled);
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.StartUnderX11))
+        ui->chkStartUnderX11->setChecked(state_.StartUnderX11);
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.WaylandPortal))
+        ui->chkWaylandPortal->setChecked(state_.WaylandPortal);
     showingOptions_ = true;
     ui->Slider1->setValue(static_cast<int>(std::lround(state_.ScanIntervalMs / 1000.0)));
     on_Slider1_valueChanged(ui->Slider1->value());
@@ -381,8 +386,11 @@ void Form2::writeOptions() {
     state_.AdvanceDateEnabled = ui->chkAdvance->isChecked();
     const QString sound = ui->txtSound->text().trimmed();
     state_.SoundFile = ui->chkSound->isChecked() && !sound.isEmpty() ? sound : QStringLiteral("None");
+    state_.StartUnderX11 = ui->chkStartUnderX11->isChecked();
+    state_.WaylandPortal = ui->chkWaylandPortal->isChecked();
     const settings::Options options{ui->chkRetro->isChecked(), state_.AdvanceDateEnabled,
-                                    state_.ScanIntervalMs / 1000, state_.SoundFile};
+                                    state_.ScanIntervalMs / 1000, state_.SoundFile,
+                                    state_.StartUnderX11, state_.WaylandPortal};
     const QStringList failed = settings::writeOptions(state_.settingsPath(), options);
     for (qsizetype i = 0; i < failed.size(); ++i)
         state_.dialogs().messageBox(this, QLatin1String(kWriteFailed), MbIconStop, QLatin1String(kWriteFailedTitle));

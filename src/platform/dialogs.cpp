@@ -8,8 +8,9 @@
 
 namespace tw {
 
-int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
-    QMessageBox box(parent);
+namespace {
+
+void setTitleTextAndIcon(QMessageBox& box, const QString& text, int flags, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
     box.setText(text);
     switch (flags & 0x70) {
@@ -25,6 +26,13 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
     default:
         break;
     }
+}
+
+} // namespace
+
+int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
+    QMessageBox box(parent);
+    setTitleTextAndIcon(box, text, flags, title);
     if ((flags & 0x0F) == MbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton((flags & MbDefaultButton2) ? QMessageBox::No : QMessageBox::Yes);
@@ -35,6 +43,16 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return AnswerOk;
+}
+
+void QtDialogs::showNotice(const QString& text, int flags, const QString& title) {
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    setTitleTextAndIcon(*box, text, flags, title);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setModal(false);
+    box->show();
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,

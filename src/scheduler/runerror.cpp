@@ -1,10 +1,10 @@
 #include "scheduler/runerror.h"
 
-#include "platform/dialogs.h"
+#include "platform/eventloop.h"
 #include "scheduler/activitylog.h"
-#include "platform/ui.h"
+#include "scheduler/engine.h"
+#include "scheduler/runobserver.h"
 #include "store/programstate.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
@@ -42,35 +42,39 @@ QString failureCause(const std::exception_ptr& error) {
         if (error)
             std::rethrow_exception(error);
     } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
+        return QString::fromUtf8(e.what()).trimmed();
     } catch (...) {
     }
     return QString();
 }
 
-void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
-    main.Timer1().setEnabled(true);
-    main.setTaskListEnabled(true);
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    const QString cause = failureCause(error);
+    // A log that cannot be written has told the user so; the message below still names the cause.
+    if (!taskName.isEmpty())  // a run failed, not the scan before it
+        writeFailureLine(engine.state(), taskName, cause);
+    RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    if (!cause.isEmpty())
+        message.text += QStringLiteral("\n\n") + cause;
+    engine.showErrorWhenIdle(message.text, message.title);
+}
+
+void restoreAfterFailedRun(SchedulerEngine& engine) {
+    ProgramState& state = engine.state();
+    RunObserver& observer = engine.observer();
+    engine.Timer1().setEnabled(true);
+    observer.taskListEnabled(true);
     ui::yield();
-    ui::restorePointer();
-    main.restoreCaption();
+    observer.busy(false);
+    observer.caption(QString::fromLatin1(kNormalCaption));
     state.ScanInProgress = false;
     state.RecordBusy = false;
+    engine.Timer1().setInterval(state.ScanIntervalMs);
+}
 
-    // The message and the log name the real cause; the general message alone would not.
-    const LaunchFailure kind = failureKind(error);
-    const QString cause = failureCause(error);
-    RunErrorMessage message = runErrorMessage(kind, taskName);
-    if (kind == LaunchFailure::Other && !cause.isEmpty())
-        message.text += QStringLiteral("\n\n") + cause;
-    try {
-        writeFailureLog(state, taskName, cause.isEmpty() ? message.title : cause);
-    } catch (const LogWriteError&) {
-        // The message still tells the user; a log that cannot be written is no second failure.
-    }
-    state.dialogs().messageBox(&main, message.text, MbOk, message.title);
-
-    main.Timer1().setInterval(state.ScanIntervalMs);
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    restoreAfterFailedRun(engine);
+    reportRunFailure(engine, taskName, error);
 }
 
 } // namespace tw

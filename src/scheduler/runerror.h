@@ -1,6 +1,6 @@
 #pragma once
-// The one error path of a run, shared by the scan and the manual launch: it puts the main
-// window back in order and shows the message that the failure's kind selects.
+// The one error path of a run, shared by the scan and the manual launch: it puts the front
+// end back in order and shows the message that the failure's kind selects.
 
 #include "platform/errors.h"
 
@@ -9,8 +9,7 @@
 
 namespace tw {
 
-class ProgramState;
-class frmMain;
+class SchedulerEngine;
 
 struct RunErrorMessage {
     QString text;
@@ -23,13 +22,20 @@ RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
 // The kind of a caught failure: a LaunchError's own kind, Other for anything else.
 LaunchFailure failureKind(const std::exception_ptr& error);
 
-// The text of a caught failure, empty when it has none.
+// What a caught failure says of its cause; empty when it says nothing.
 QString failureCause(const std::exception_ptr& error);
 
-// Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
-// caption, clears ScanInProgress and RecordBusy, writes the "Task Failed: " line to TickLog,
-// shows the message (OK button; for a failure of kind Other it ends with the cause) and sets
-// Timer1's interval back to ScanIntervalMs.
-void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error);
+// Reports the failed run of `taskName`: writes its "Task Failed: " line with the cause, and
+// shows its message with the cause below it (OK button) once no scan or launch runs any more,
+// so the scan goes on while it waits for the user.
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
+
+// Puts things back in order after a failed run: enables Timer1 and the task list, yields,
+// restores the pointer and the caption, clears ScanInProgress and RecordBusy and sets Timer1's
+// interval back to ScanIntervalMs.
+void restoreAfterFailedRun(SchedulerEngine& engine);
+
+// Both of the above: the one error path of a run.
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
 
 } // namespace tw

@@ -1,17 +1,16 @@
 #include "scheduler/scanloop.h"
 
-#include "app/windowregistry.h"
 #include "platform/database.h"
-#include "platform/ui.h"
-#include "scheduler/frmNotify.h"
+#include "platform/eventloop.h"
+#include "scheduler/engine.h"
 #include "scheduler/nextoccurrence.h"
 #include "scheduler/runerror.h"
+#include "scheduler/runobserver.h"
 #include "scheduler/scanrhythm.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
@@ -40,24 +39,12 @@ int lastResultOf(const TableCursor& cursor) {
 
 } // namespace
 
-namespace {
-
-// isDue for the record a run has just left; a record deleted meanwhile is no longer due.
-bool stillDue(const TableCursor& cursor, const QDateTime& now) {
-    try {
-        return isDue(cursor, now);
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
-    // The most selective test first: the minute.
-    if (!textforms::sameDueMinute(storedTime(cursor.value(fields().nextTime)), now.time()))
+    // The most selective test first: the minute, unless the clock has just skipped minutes.
+    const QTime time = storedTime(cursor.value(fields().nextTime));
+    if (!textforms::sameDueMinute(time, now.time()) && !clockSkippedInto(now))
         return false;
-    if (storedDate(cursor.value(fields().nextDate)) != now.date())
+    if (!comesDueIn(storedDate(cursor.value(fields().nextDate)), time, now))
         return false;
     if (flagField(cursor, fields().disabled))
         return false;
@@ -79,81 +66,151 @@ bool isMissed(const TableCursor& cursor, const QDateTime& now) {
     return true;
 }
 
-ScanLoop::ScanLoop(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
+namespace {
+
+// True when the queued `task` may still run: its record is there, enabled, not a spent
+// once-only task, and its next date and time are those it was found due with (a record run,
+// advanced or edited since is left alone).
+bool stillWaiting(TableCursor& cursor, const DueTask& task) {
+    if (!cursor.moveToId(task.id))
+        return false;
+    if (storedDate(cursor.value(fields().nextDate)) != task.date ||
+        storedTime(cursor.value(fields().nextTime)) != task.time)
+        return false;
+    if (flagField(cursor, fields().disabled))
+        return false;
+    return !isSpentOnceTask(textField(cursor, fields().freq), lastResultOf(cursor));
+}
+
+// Minutes since the epoch of local time, to tell whether two moments share a minute.
+qint64 minuteOf(const QDateTime& t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())).toSecsSinceEpoch() / 60;
+}
+
+} // namespace
+
+ScanLoop::ScanLoop(SchedulerEngine& engine) : engine_(engine) {}
 
 void ScanLoop::tick() {
-    frmMain& main = windows_.get<frmMain>();
+    ProgramState& state = engine_.state();
+    RunObserver& observer = engine_.observer();
+    Timer& timer1 = engine_.Timer1();
+    const bool followUp = std::exchange(followUpPending_, false);
 
-    state_.EndTaskRequested = false;
-    state_.ScanInProgress = true;
-    main.showScanTime(state_.clock().time());
-    main.Timer1().setInterval(0);  // no tick starts while this one runs
+    state.EndTaskRequested = false;
+    state.ScanInProgress = true;
+    observer.scanStarted(state.clock().time());
+    timer1.setInterval(0);  // no tick starts while this one runs
     ui::yield();
 
-    QString taskName;
     try {
-        state_.ensureOpen(state_.ScanCursor);
-        TableCursor& cursor = *state_.ScanCursor;
-        const QDateTime now = state_.clock().now();
-        bool followUp = false;
-        // One task per tick: the first due one in table order.
-        for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-            if (!isDue(cursor, now))
-                continue;
-            taskName = textField(cursor, field::TASKNAME);
-            runDueTask(main, cursor);
-            // Others may be due in the same minute: the next tick comes soon. A task that is
-            // still due (its code is unknown, so it did not move on) does not hurry the scan.
-            followUp = !stillDue(cursor, now);
-            break;
+        state.ensureOpen(state.ScanCursor);
+        // A task list restored or copied in while we run is the one to scan and show; the
+        // tasks waiting from the old file are not its tasks.
+        const bool replaced = state.reopenIfReplaced();
+        if (replaced) {
+            engine_.runQueue().clear();
+            observer.taskListReplaced();
         }
+        TableCursor& cursor = *state.ScanCursor;
+        const QDateTime now = state.clock().now();
+        // A tick that only follows up on the tasks still waiting finds nothing new in the
+        // minute the last walk saw; in a new minute, or in a new file, it looks again.
+        if (replaced || !followUp || minuteOf(now) != lastWalkMinute_) {
+            queueDueTasks(cursor, now);
+            lastWalkMinute_ = minuteOf(now);
+        }
+        const bool failed = runWaitingTasks(cursor);
 
-        ui::restorePointer();
-        main.setTaskListEnabled(true);
-        main.Timer1().setInterval(state_.ScanIntervalMs);
-        if (followUp)
-            main.Timer1().shortenCountdown(kFollowUpTickMs);
+        if (failed) {
+            restoreAfterFailedRun(engine_);
+        } else {
+            observer.busy(false);
+            observer.taskListEnabled(true);
+            timer1.setInterval(state.ScanIntervalMs);
+        }
+        // Tasks left waiting by the limit get the next tick soon.
+        if (!engine_.runQueue().isEmpty()) {
+            timer1.shortenCountdown(kFollowUpTickMs);
+            followUpPending_ = true;
+        }
+        if (failed)
+            return;
 
-        if (!state_.NotifyPending && !state_.PropertiesOpen && !state_.ReminderShowing && state_.RetroScanEnabled)
+        if (!state.NotifyPending && !state.PropertiesOpen && !state.ReminderShowing && state.RetroScanEnabled)
             listMissedTasks();
 
-        main.restoreCaption();
-        state_.ScanInProgress = false;
-        state_.RecordBusy = false;
+        observer.caption(QString::fromLatin1(kNormalCaption));
+        state.ScanInProgress = false;
+        state.RecordBusy = false;
     } catch (...) {
-        endRunWithError(state_, main, taskName, std::current_exception());
+        endRunWithError(engine_, QString(), std::current_exception());
     }
 }
 
-void ScanLoop::runDueTask(frmMain& main, TableCursor& cursor) {
-    ui::setHourglass();
-    main.setSelectionCommandsEnabled(false);
-    main.setTaskListEnabled(false);
+void ScanLoop::queueDueTasks(TableCursor& cursor, const QDateTime& now) {
+    RunQueue& queue = engine_.runQueue();
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+        if (isDue(cursor, now))
+            queue.add({storedDate(cursor.value(fields().nextDate)), storedTime(cursor.value(fields().nextTime)),
+                       cursor.currentId()});
+    }
+}
+
+bool ScanLoop::runWaitingTasks(TableCursor& cursor) {
+    RunQueue& queue = engine_.runQueue();
+    bool failed = false;
+    for (int started = 0; started < kStartsPerTick && !queue.isEmpty();) {
+        const DueTask task = *queue.takeFirst();
+        QString taskName;
+        try {
+            if (!stillWaiting(cursor, task))
+                continue;
+            taskName = textField(cursor, field::TASKNAME);
+            ++started;
+            runDueTask(cursor);
+        } catch (...) {
+            // The run is over; the others still get their turn. While its minute lasts, a
+            // later tick finds the failed task due again and tries it again.
+            if (cursor.isOpen() && cursor.isEditing())
+                cursor.cancelUpdate();
+            reportRunFailure(engine_, taskName, std::current_exception());
+            failed = true;
+        }
+    }
+    return failed;
+}
+
+void ScanLoop::runDueTask(TableCursor& cursor) {
+    ProgramState& state = engine_.state();
+    RunObserver& observer = engine_.observer();
+    observer.busy(true);
+    observer.selectionCommandsEnabled(false);
+    observer.taskListEnabled(false);
 
     cursor.edit();
-    cursor.setValue(field::LASTTRY, state_.clock().today());
+    cursor.setValue(field::LASTTRY, state.clock().today());
     cursor.update();
 
-    TaskRunner(state_, windows_).run(cursor, RunOptions::scheduled());
+    TaskRunner(engine_).run(cursor, RunOptions::scheduled());
 }
 
 void ScanLoop::listMissedTasks() {
-    TableCursor& cursor = *state_.ScanCursor;
-    frmNotify& notify = windows_.get<frmNotify>();
-    notify.clearRows();
-    const QDateTime now = state_.clock().now();
-    bool found = false;
+    ProgramState& state = engine_.state();
+    TableCursor& cursor = *state.ScanCursor;
+    const RunQueue& queue = engine_.runQueue();
+    const QDateTime now = state.clock().now();
+    QList<MissedTask> missed;
     for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-        if (!isMissed(cursor, now))
+        // A task waiting for its turn is late, not missed.
+        if (!isMissed(cursor, now) || queue.contains(cursor.currentId()))
             continue;
-        found = true;
-        notify.addRow(textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
-                      textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId());
-        state_.ScanInProgress = false;
-        state_.NotifyPending = true;
+        missed.append({textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
+                       textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId()});
+        state.ScanInProgress = false;
+        state.NotifyPending = true;
     }
-    if (found)
-        notify.show();
+    engine_.observer().missedTasksFound(missed);
 }
 
 } // namespace tw

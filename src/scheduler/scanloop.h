@@ -1,15 +1,14 @@
 #pragma once
-// One tick of the scan timer: finds the first task due in the current minute, runs it,
-// advances it and, when asked, lists the missed tasks.
+// One tick of the scan timer: finds the tasks due in the current minute, runs those waiting in
+// due order (up to a limit per tick; the rest follow in the next ticks, a second apart),
+// advances each and, when asked, lists the missed tasks.
 
 #include <QDateTime>
 
 namespace tw {
 
-class ProgramState;
-class WindowRegistry;
+class SchedulerEngine;
 class TableCursor;
-class frmMain;
 
 // True when the current record is due at `now`: not disabled, not a spent once-only task,
 // NEXTTIME in the same minute of the 12-hour clock and half of the day, NEXTDATE today.
@@ -24,16 +23,20 @@ bool isMissed(const TableCursor& cursor, const QDateTime& now);
 
 class ScanLoop {
 public:
-    ScanLoop(ProgramState& state, WindowRegistry& windows);
+    explicit ScanLoop(SchedulerEngine& engine);
     // Runs one tick. Every failure ends in the run's error path; nothing escapes.
     void tick();
 
 private:
-    void runDueTask(frmMain& main, TableCursor& cursor);
+    void queueDueTasks(TableCursor& cursor, const QDateTime& now);
+    // Returns true when a run failed.
+    bool runWaitingTasks(TableCursor& cursor);
+    void runDueTask(TableCursor& cursor);
     void listMissedTasks();
 
-    ProgramState& state_;
-    WindowRegistry& windows_;
+    SchedulerEngine& engine_;
+    bool followUpPending_ = false;
+    qint64 lastWalkMinute_ = -1;
 };
 
 } // namespace tw

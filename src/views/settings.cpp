@@ -82,6 +82,8 @@ StartupSettings readStartupSettings(const QString& file)
     s.intervalSeconds = intervalSeconds("Interval", readKey(file, "Interval", "30"));
     s.sound = readKey(file, "Sound", "None");
     s.appActivate = isOne(readKey(file, "Appactivate", "1"));
+    s.startUnderX11 = onUnlessZero(readKey(file, "StartUnderX11", "1"));
+    s.waylandPortal = onUnlessZero(readKey(file, "WaylandPortal", "1"));
     return s;
 }
 
@@ -97,6 +99,8 @@ QStringList writeOptions(const QString& file, const Options& options)
         {"AdvanceDate", flagText(options.advanceDate)},
         {"Interval", QString::number(options.intervalSeconds)},
         {"Sound", options.sound},
+        {"StartUnderX11", flagText(options.startUnderX11)},
+        {"WaylandPortal", flagText(options.waylandPortal)},
     };
     QStringList failed;
     for (const auto& [key, value] : values)

@@ -121,6 +121,8 @@ private slots:
     void windowState();
     void nextAndPrevious();
     void typeRule();
+    void rescheduleKeepsTheAdvanceBox_data();
+    void rescheduleKeepsTheAdvanceBox();
     void cancelWritesNothing();
     void sliderChangesTheScanAtOnce();
     void openingKeepsAnIntervalBeyondTheSlider();
@@ -535,6 +537,45 @@ void TstForm2::typeRule() {
     QCOMPARE(ruled(), allOff);
 }
 
+void TstForm2::rescheduleKeepsTheAdvanceBox_data() {
+    QTest::addColumn<bool>("retro");    // RetroScanEnabled
+    QTest::addColumn<bool>("advance");  // AdvanceDateEnabled
+    QTest::addColumn<bool>("before");   // chkRetro and chkAdvance as the user left them
+    for (const bool retro : {false, true})
+        for (const bool advance : {false, true})
+            for (const bool before : {false, true})
+                QTest::addRow("retro %d, advance %d, boxes %s", retro, advance, before ? "checked" : "unchecked")
+                    << retro << advance << before;
+}
+
+void TstForm2::rescheduleKeepsTheAdvanceBox() {
+    QFETCH(bool, retro);
+    QFETCH(bool, advance);
+    QFETCH(bool, before);
+    Dialog d({procedure(QStringLiteral("First"), QStringLiteral("WE")), procedure(QStringLiteral("Missed"))},
+             {QStringLiteral("RetroScan=%1").arg(int(retro)), QStringLiteral("AdvanceDate=%1").arg(int(advance))});
+    Ui::Form2& c = d.c();
+    d.open(QStringLiteral("First"));
+    c.chkRetro->setChecked(before);
+    c.chkAdvance->setChecked(before);
+    d.app.state->ScanIntervalMs = 40000;
+
+    d.reschedule(QStringLiteral("Missed"));
+    QCOMPARE(c.chkAdvance->isChecked(), before);
+    QCOMPARE(c.chkRetro->isChecked(), retro || before);  // only ever checked
+    QCOMPARE(c.Slider1->value(), 40);
+    QCOMPARE(c.txtName->text(), QStringLiteral("Missed"));
+    QVERIFY(c.optDaily->isChecked());
+    QCOMPARE(c.SSTab1->currentIndex(), 2);
+    QCOMPARE(d.form().windowTitle(), QStringLiteral("Task Properties - Missed"));
+
+    // OK stores the box as it stands.
+    d.click(c.cmdOK);
+    QVERIFY(d.messages().isEmpty());
+    QCOMPARE(settings::readStartupSettings(d.app.folder.settingsPath()).advanceDate, before);
+    QCOMPARE(d.app.state->AdvanceDateEnabled, before);
+}
+
 void TstForm2::cancelWritesNothing() {
     Dialog d({procedure(QStringLiteral("Keep"))});
     d.open(QStringLiteral("Keep"));
@@ -606,9 +647,12 @@ void TstForm2::okWritesTheOptions_data() {
     QTest::addColumn<bool>("sound");
     QTest::addColumn<QString>("soundFile");
     QTest::addColumn<QString>("written");  // Sound as written
-    QTest::newRow("all on") << true << true << true << "/usr/share/sounds/my bell.oga" << "/usr/share/sounds/my bell.oga";
-    QTest::newRow("all off") << false << false << false << "/usr/share/sounds/bell.wav" << "None";
-    QTest::newRow("sound checked without a file") << true << false << true << "" << "None";
+    QTest::addColumn<bool>("underX11");
+    QTest::addColumn<bool>("portal");
+    QTest::newRow("all on") << true << true << true << "/usr/share/sounds/my bell.oga" << "/usr/share/sounds/my bell.oga"
+                            << true << true;
+    QTest::newRow("all off") << false << false << false << "/usr/share/sounds/bell.wav" << "None" << false << false;
+    QTest::newRow("sound checked without a file") << true << false << true << "" << "None" << false << true;
 }
 
 void TstForm2::okWritesTheOptions() {
@@ -617,20 +661,28 @@ void TstForm2::okWritesTheOptions() {
     QFETCH(bool, sound);
     QFETCH(QString, soundFile);
     QFETCH(QString, written);
+    QFETCH(bool, underX11);
+    QFETCH(bool, portal);
     Dialog d({procedure(QStringLiteral("Task"))},
              {QStringLiteral("Maintenance=0"), QStringLiteral("RetroScan=%1").arg(retro ? 0 : 1),
-              QStringLiteral("AdvanceDate=%1").arg(advance ? 0 : 1), QStringLiteral("Sound=/old.wav")});
+              QStringLiteral("AdvanceDate=%1").arg(advance ? 0 : 1), QStringLiteral("Sound=/old.wav"),
+              QStringLiteral("StartUnderX11=%1").arg(underX11 ? 0 : 1),
+              QStringLiteral("WaylandPortal=%1").arg(portal ? 0 : 1)});
     d.open(QStringLiteral("Task"));
     Ui::Form2& c = d.c();
     // Shown from the values read at start-up.
     QCOMPARE(c.chkRetro->isChecked(), !retro);
     QCOMPARE(c.chkAdvance->isChecked(), !advance);
+    QCOMPARE(c.chkStartUnderX11->isChecked(), !underX11);
+    QCOMPARE(c.chkWaylandPortal->isChecked(), !portal);
     QVERIFY(c.chkSound->isChecked());
     QCOMPARE(c.txtSound->text(), QStringLiteral("/old.wav"));
     QVERIFY(c.frmSound->isEnabled() && c.txtSound->isEnabled() && c.cmdSound->isEnabled() && c.lblSound->isEnabled());
 
     c.chkRetro->setChecked(retro);
     c.chkAdvance->setChecked(advance);
+    c.chkStartUnderX11->setChecked(underX11);
+    c.chkWaylandPortal->setChecked(portal);
     c.chkSound->setChecked(sound);
     QCOMPARE(c.txtSound->isEnabled(), sound);
     QCOMPARE(c.cmdSound->isEnabled(), sound);
@@ -645,10 +697,14 @@ void TstForm2::okWritesTheOptions() {
     QCOMPARE(s.advanceDate, advance);
     QCOMPARE(s.intervalSeconds, 45);
     QCOMPARE(s.sound, written);
+    QCOMPARE(s.startUnderX11, underX11);
+    QCOMPARE(s.waylandPortal, portal);
     QVERIFY(!settings::maintenanceRequested(d.app.folder.settingsPath()));  // other keys kept
     QCOMPARE(d.app.state->RetroScanEnabled, retro);
     QCOMPARE(d.app.state->AdvanceDateEnabled, advance);
     QCOMPARE(d.app.state->SoundFile, written);
+    QCOMPARE(d.app.state->StartUnderX11, underX11);
+    QCOMPARE(d.app.state->WaylandPortal, portal);
     // No task is selected in the refreshed list.
     QVERIFY(!d.app.main().controls().cmdProperties->isEnabled());
     QVERIFY(!d.app.main().controls().cmdDelete->isEnabled());
@@ -667,7 +723,7 @@ void TstForm2::failedSettingsWriteStillCloses() {
     d.c().chkAdvance->setChecked(true);
     d.click(d.c().cmdOK);
     // One message per key; every key is attempted and the dialog still closes.
-    QCOMPARE(d.messages(), QStringList(4, QStringLiteral("Zandrel: Error Writing Zandrel.INI")));
+    QCOMPARE(d.messages(), QStringList(6, QStringLiteral("Zandrel: Error Writing Zandrel.INI")));
     for (const auto& m : d.app.dialogs.messages)
         QCOMPARE(m.flags, 16);
     QVERIFY(!d.form().isVisible());

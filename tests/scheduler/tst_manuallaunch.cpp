@@ -29,7 +29,9 @@ void select(SchedulerFixture& f, const QString& name) {
     f.c().dblName->setCurrentItem(items.first());
 }
 
-void launch(SchedulerFixture& f) { ManualLaunch(*f.state, *f.windows).run(); }
+void launch(SchedulerFixture& f) {
+    ManualLaunch(*f.engine).run([&f] { return f.main().currentListText(); });
+}
 } // namespace
 
 class TestManualLaunch : public QObject {
@@ -187,9 +189,11 @@ void TestManualLaunch::failureNamesTheTaskAndAdvancesNothing() {
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].text,
              QStringLiteral("There is not enough memory available to launch the task: Job.  Close any other "
-                            "applications you are working with."));
-    QCOMPARE(logLines(f.folder).size(), 2);
-    QVERIFY(logLines(f.folder).last().startsWith(QLatin1String("Task Failed: Job at ")));
+                            "applications you are working with.\n\nstart failed"));
+    // No prefix: every failure line begins "Task Failed: ".
+    const QStringList log = logLines(f.folder);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log[1].startsWith(QLatin1String("Task Failed: Job at ")), qPrintable(log[1]));
     QCOMPARE(storedTask(f.folder, "Job").NEXTDATE, kToday.addDays(3));
     QVERIFY(f.main().Timer1().isEnabled());
     QCOMPARE(f.main().Timer1().interval(), f.state->ScanIntervalMs);
