@@ -1,6 +1,6 @@
 // Slow programs get every character: rounds with more characters off the layout than there are
 // spare keycodes, typed into a Tk entry, a GTK entry that is paused in every round and a busy
-// program that answers pings, under Xvfb with openbox.
+// program that answers pings, under Xvfb.
 
 // Qt before Xlib, whose macros (Bool, Status, None) clash with Qt's names.
 #include <QProcess>
@@ -38,22 +38,6 @@ private:
         tw::TaskId task = 0;
         QString file;
     };
-    // The window manager reads the keymap again after each change of ours and can lag behind
-    // for a while after a test full of them: activation is tried until it has caught up.
-    void activate(tw::TaskId task)
-    {
-        QElapsedTimer elapsed;
-        elapsed.start();
-        for (;;) {
-            try {
-                programs_->activate(task, 10000);
-                return;
-            } catch (const tw::LaunchError&) {
-                if (elapsed.elapsed() > 30000)
-                    throw;
-            }
-        }
-    }
     Started start(const QString& command, const QString& file)
     {
         const Started s{programs_->start(command, tw::WindowNormal), file};
@@ -86,9 +70,9 @@ void TestSlowPrograms::initTestCase()
 {
     QVERIFY(dir_.isValid());
     try {
-        XServer::Options options;
-        options.windowManager = true;
-        x_ = std::make_unique<XServer>(options);
+        // No window manager: openbox reads the keymap again after every change of ours and
+        // lags far behind over sixteen rounds of them, which is its business, not this test's.
+        x_ = std::make_unique<XServer>();
         probe_ = std::make_unique<XProbe>();
     } catch (const std::exception& e) {
         QFAIL(e.what());
@@ -140,7 +124,7 @@ void TestSlowPrograms::roundsIntoSlowPrograms()
     QString expected;
     try {
         for (int round = 0; round < 16; ++round) {
-            activate(target.task);
+            programs_->activate(target.task, 10000);
             std::thread pauser;
             if (paused) {
                 pauser = std::thread([pid = static_cast<pid_t>(target.task)] {
