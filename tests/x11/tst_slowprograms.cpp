@@ -69,14 +69,10 @@ private:
 void TestSlowPrograms::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    try {
-        // No window manager: openbox reads the keymap again after every change of ours and
-        // lags far behind over sixteen rounds of them, which is its business, not this test's.
-        x_ = std::make_unique<XServer>();
-        probe_ = std::make_unique<XProbe>();
-    } catch (const std::exception& e) {
-        QFAIL(e.what());
-    }
+    // No window manager: openbox reads the keymap again after every change of ours and lags
+    // far behind over sixteen rounds of them, which is its business, not this test's.
+    const QString error = tw::test::startXServer(x_, probe_, false);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     programs_ = tw::makeX11Programs();
 }
 

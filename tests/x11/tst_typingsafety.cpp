@@ -89,14 +89,8 @@ private:
 void TestTypingSafety::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    try {
-        XServer::Options options;
-        options.windowManager = true;
-        x_ = std::make_unique<XServer>(options);
-        probe_ = std::make_unique<XProbe>();
-    } catch (const std::exception& e) {
-        QFAIL(e.what());
-    }
+    const QString error = tw::test::startXServer(x_, probe_, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     programs_ = tw::makeX11Programs();
 }
 
