@@ -18,6 +18,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/x11/keytyper.h"
 #include "platform/x11/windows.h"
 #include "platform/x11/x11programs.h"
 #include "platform/x11/xconnection.h"
@@ -218,6 +219,13 @@ void typingRound(tw::test::XServer& x, tw::Programs& programs, const QTemporaryD
     const Figures our = measure(ours, text, target, [&] {
         programs.sendKeys(tw::test::keySyntaxFor(text));
     });
+    // Our temporary bindings are put back from the event loop; xdotool must not find them.
+    QElapsedTimer restore;
+    restore.start();
+    while (restore.elapsed() < 2 * tw::x11::KeyTyper::bindingGrace.count()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     const Started theirs = startTarget(programs, target, dir.filePath(prefix + QStringLiteral("xdotool.txt")));
     const Figures xdo = measure(theirs, text, target, [&] { runXdotool(text, target.oneLine); });
 
