@@ -744,9 +744,12 @@ void KeyTyper::guard()
         throw typingError("The window lost the keyboard focus to another window while keys were "
                           "typed into it, so typing stopped.");
     }
-    if (grabNoticed_ && otherProgramHoldsKeyboard()) {
-        throw typingError("Another program took the keyboard (a screen locker or an open menu) "
-                          "while keys were typed, so typing stopped.");
+    if (grabNoticed_) {
+        if (otherProgramHoldsKeyboard()) {
+            throw typingError("Another program took the keyboard (a screen locker or an open "
+                              "menu) while keys were typed, so typing stopped.");
+        }
+        grabNoticed_ = false; // the target's own grab, or one that has ended
     }
 }
 
