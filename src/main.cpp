@@ -2,17 +2,21 @@
 // windows that observe it, runs the start-up sequence and the event loop.
 
 #include "app/autostart.h"
+#include "app/failurenotifier.h"
 #include "app/startoptions.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "app/tray.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
+#include "platform/notifications.h"
 #include "platform/paths.h"
 #include "platform/qtsound.h"
 #include "platform/wayland/desktopprograms.h"
 #include "platform/wayland/session.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
+#include "views/frmMain.h"
 #include "views/windowstyle.h"
 
 #include <QApplication>
@@ -122,8 +126,15 @@ int main(int argc, char* argv[]) {
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
     tw::Program program(state);
+    tw::frmMain& mainWindow = program.windows().get<tw::frmMain>();
+    tw::DBusNotifications notifications;
+    tw::FailureNotifier failureNotifier(program.engine(), mainWindow, notifications);
 
     if (!tw::StartupSequence(state, program.windows()).run())
         return 1;
+    // The main window may live in the tray: closing another window never ends the program,
+    // which ends only through Close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tw::TrayIcon tray(state, program.engine(), mainWindow);
     return QApplication::exec();
 }

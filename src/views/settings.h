@@ -39,6 +39,15 @@ StartupSettings readStartupSettings(const QString& file);
 // Confirm (default "1"): ask before closing the main window when it is 1 after trimming.
 bool confirmOnClose(const QString& file);
 
+// MinimizeToTray (default "1"): minimising the main window hides it to the tray, when the
+// desktop has one, if it is 1 after trimming.
+bool minimizeToTray(const QString& file);
+
+// Writes the settings file of a new program folder: every key with its default, except
+// RetroScan "1", so that a new user hears of tasks missed while Tickwell was not running.
+// Returns the keys whose write failed.
+QStringList writeFirstStartSettings(const QString& file);
+
 // What the properties dialog's OK writes.
 struct Options {
     bool retroScan = false;
