@@ -4,18 +4,21 @@
 // Latin-1 letters, the euro sign, Greek and Cyrillic, dead-key characters, in lines) typed
 // under the us and de layouts, by our sendKeys and, in the same run on the same text, by
 // `xdotool type --delay 0`, into three programs: xterm running cat, a GTK 3 entry (zenity) and
-// a Tk entry (the entries get the text as one line and print it on Enter); wrong characters
-// are counted as the edit distance between the text and what the program wrote. Then the time from the mapping of a started
+// a Tk entry (the entries get the text as one line and print it on Enter). The rate runs from
+// the first key to the arrival of the last character in the program's output; wrong or lost
+// characters are counted as the edit distance between the text and what the program wrote. Then the time from the mapping of a started
 // program's window to its activation (no window manager: our focus; openbox: our maximise
 // request applied).
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "platform/x11/keytyper.h"
 #include "platform/x11/windows.h"
 #include "platform/x11/x11programs.h"
 #include "platform/x11/xconnection.h"
@@ -29,6 +32,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -82,18 +86,20 @@ std::u32string codePoints(const QString& s)
     return out;
 }
 
-// The file once it holds `size` bytes, or once it stopped growing for `quietMs`.
-QByteArray settledFile(const QString& path, qsizetype size, int quietMs)
+// The file once it holds `size` bytes, or once it stopped growing for `quietMs`; `arrived`
+// is when it got its last byte.
+QByteArray settledFile(const QString& path, qsizetype size, int quietMs, Clock::time_point& arrived)
 {
     QByteArray last = tw::test::readFile(path);
     auto changed = Clock::now();
+    arrived = changed;
     const auto deadline = Clock::now() + std::chrono::seconds(15);
     while (Clock::now() < deadline) {
-        QThread::msleep(20);
+        QThread::usleep(500);
         const QByteArray now = tw::test::readFile(path);
         if (now != last) {
             last = now;
-            changed = Clock::now();
+            changed = arrived = Clock::now();
         }
         if (last.size() >= size && msSince(changed) > 100)
             break;
@@ -172,16 +178,34 @@ void xdotool(std::vector<std::string> args)
 
 // Types `text` with xdotool. Its line feed is the Linefeed key, which entries do not take for
 // Enter: for an entry the final line end is pressed as Return.
-double runXdotool(const QString& text, bool entry)
+void runXdotool(const QString& text, bool entry)
 {
-    const auto start = Clock::now();
     if (entry) {
         xdotool({"type", "--delay", "0", "--", text.chopped(1).toStdString()});
         xdotool({"key", "Return"});
     } else {
         xdotool({"type", "--delay", "0", "--", text.toStdString()});
     }
-    return msSince(start);
+}
+
+struct Figures {
+    double ms = 0;     // from the first key to the last character's arrival
+    std::size_t wrong = 0;
+};
+
+Figures measure(const Started& started, const QString& text, const Target& target,
+                const std::function<void()>& typeIt)
+{
+    const QByteArray expected = text.toUtf8();
+    const auto start = Clock::now();
+    typeIt();
+    Clock::time_point arrived;
+    const QByteArray out = settledFile(started.output, expected.size(), target.quietMs, arrived);
+    stopProgram(started.task);
+    Figures f;
+    f.ms = std::chrono::duration<double, std::milli>(arrived - start).count();
+    f.wrong = editDistance(codePoints(text), codePoints(QString::fromUtf8(out)));
+    return f;
 }
 
 void typingRound(tw::test::XServer& x, tw::Programs& programs, const QTemporaryDir& dir,
@@ -189,29 +213,28 @@ void typingRound(tw::test::XServer& x, tw::Programs& programs, const QTemporaryD
 {
     x.setLayout(layout);
     const QString text = textFor(target, benchText);
-    const QByteArray expected = text.toUtf8();
     const QString prefix = QStringLiteral("%1-%2-").arg(QLatin1String(target.name), layout);
 
     const Started ours = startTarget(programs, target, dir.filePath(prefix + QStringLiteral("ours.txt")));
-    const auto start = Clock::now();
-    programs.sendKeys(tw::test::keySyntaxFor(text));
-    const double ourMs = msSince(start);
-    const QByteArray ourOut = settledFile(ours.output, expected.size(), target.quietMs);
-    stopProgram(ours.task);
-    const std::size_t ourWrong =
-        editDistance(codePoints(text), codePoints(QString::fromUtf8(ourOut)));
-
+    const Figures our = measure(ours, text, target, [&] {
+        programs.sendKeys(tw::test::keySyntaxFor(text));
+    });
+    // Our temporary bindings are put back from the event loop; xdotool must not find them.
+    QElapsedTimer restore;
+    restore.start();
+    while (restore.elapsed() < 2 * tw::x11::KeyTyper::bindingGrace.count()) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
     const Started theirs = startTarget(programs, target, dir.filePath(prefix + QStringLiteral("xdotool.txt")));
-    const double xdoMs = runXdotool(text, target.oneLine);
-    const QByteArray xdoOut = settledFile(theirs.output, expected.size(), target.quietMs);
-    stopProgram(theirs.task);
-    const std::size_t xdoWrong =
-        editDistance(codePoints(text), codePoints(QString::fromUtf8(xdoOut)));
+    const Figures xdo = measure(theirs, text, target, [&] { runXdotool(text, target.oneLine); });
 
-    std::printf("typing %-5s %-3s %5lld chars   sendKeys: %7.1f ms, %4zu wrong   "
-                "xdotool type --delay 0: %7.1f ms, %4zu wrong\n",
-                target.name, qPrintable(layout), static_cast<long long>(text.size()), ourMs,
-                ourWrong, xdoMs, xdoWrong);
+    const auto rate = [&](const Figures& f) { return f.ms > 0 ? static_cast<double>(text.size()) * 1000.0 / f.ms : 0.0; };
+    std::printf("typing %-5s %-3s %5lld chars, first key to last arrival   sendKeys: %7.1f ms "
+                "%6.0f chars/s %4zu wrong or lost   xdotool type --delay 0: %7.1f ms %6.0f "
+                "chars/s %4zu wrong or lost\n",
+                target.name, qPrintable(layout), static_cast<long long>(text.size()), our.ms,
+                rate(our), our.wrong, xdo.ms, rate(xdo), xdo.wrong);
     std::fflush(stdout);
 }
 
@@ -315,8 +338,11 @@ void latencyRounds(tw::test::XServer& x, tw::Programs& programs, const QTemporar
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // With a target name (xterm, GTK, Tk), only that program.
+    const QString only = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    std::unique_ptr<QCoreApplication> app;
     QTemporaryDir dir;
     qputenv("LANG", "C.UTF-8");
     qputenv("LC_ALL", "C.UTF-8");
@@ -324,6 +350,9 @@ int main()
     std::unique_ptr<tw::test::XServer> x;
     try {
         x = std::make_unique<tw::test::XServer>();
+        // As in the program: an application object, so that the keymap is put back from the
+        // event loop instead of sendKeys waiting for it.
+        app = std::make_unique<QCoreApplication>(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_typing: %s\n", e.what());
         return 1;
@@ -332,10 +361,13 @@ int main()
     const QString text = benchText();
     try {
         for (const Target& target : targets()) {
+            if (!only.isEmpty() && only != QLatin1String(target.name))
+                continue;
             for (const QString& layout : {QStringLiteral("us"), QStringLiteral("de")})
                 typingRound(*x, *programs, dir, layout, target, text);
         }
-        latencyRounds(*x, *programs, dir);
+        if (only.isEmpty())
+            latencyRounds(*x, *programs, dir);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench_typing: %s\n", e.what());
         return 1;

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
   qt6-multimedia-dev libqt6multimedia6 pulseaudio
-  libx11-dev libxtst-dev libxkbfile-dev libxkbcommon-dev libxres-dev
+  libx11-dev libxtst-dev libxkbfile-dev libxkbcommon-dev libxres-dev libxss-dev
   sqlite3 libsqlite3-dev
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   sway xwayland xdg-desktop-portal qt6-wayland dbus-daemon trayer

@@ -41,8 +41,11 @@ public:
     // its keys go through the portal (see sendKeys).
     virtual void activate(TaskId task, int waitMs = -1) = 0;
 
-    // Types `keys`, in the key syntax, into the focused window and returns once the display
-    // has processed every event. No modifier stays held, also after an error. Throws
+    // Types `keys`, in the key syntax, into the window activated just before (else the one
+    // focused now) and returns once the display has processed every event. Typing waits for
+    // the user to let go of held keys and for another program's keyboard grab to end, and
+    // stops with a LaunchError naming the cause when the window loses the focus. No key
+    // stays held, also after an error. Throws
     // KeySyntaxError for a malformed string and LaunchError when there is no display or no
     // key could be delivered. In a Wayland session, keys for the program started last that
     // has no X window go through the desktop's RemoteDesktop portal.

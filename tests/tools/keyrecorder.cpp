@@ -1,12 +1,14 @@
 // keyrecorder: a small X client that records every key it receives, for tests of typing.
 //
 // Usage:
-//   keyrecorder FILE [--title TITLE] [--no-pid]
+//   keyrecorder FILE [--title TITLE] [--no-pid] [--no-ping] [--stall MS]
 //
 // Opens a 400x200 window named TITLE (default "keyrecorder") with _NET_WM_PID set, as most
 // programs do, or without it with --no-pid (as Tk, Java and many Xt programs), and reads its keys the way a real program does: through an input method of
 // the UTF-8 locale (so a dead key waits for the next key and composes with it) and following
-// keymap changes.
+// keymap changes. It answers _NET_WM_PING, as GTK and Qt programs do, unless --no-ping (as Tk
+// and xterm). With --stall it is a busy program: after every 16th key it stops reading for MS
+// milliseconds.
 //
 //   FILE       every character received, as UTF-8, appended as it arrives (Return gives
 //              "\r", Tab "\t"; keys without a character add nothing). Created empty at start.
@@ -23,6 +25,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -82,11 +85,17 @@ int main(int argc, char** argv)
     const std::string file = argv[1];
     std::string title = "keyrecorder";
     bool setPid = true;
+    bool answerPing = true;
+    int stallMs = 0;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--title") == 0 && i + 1 < argc)
             title = argv[++i];
         else if (std::strcmp(argv[i], "--no-pid") == 0)
             setPid = false;
+        else if (std::strcmp(argv[i], "--no-ping") == 0)
+            answerPing = false;
+        else if (std::strcmp(argv[i], "--stall") == 0 && i + 1 < argc)
+            stallMs = std::atoi(argv[++i]);
     }
 
     const int chars = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_APPEND | O_CLOEXEC, 0644);
@@ -136,8 +145,10 @@ int main(int argc, char** argv)
         XChangeProperty(dpy, window, XInternAtom(dpy, "_NET_WM_PID", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
     }
-    Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
-    XSetWMProtocols(dpy, window, &deleteWindow, 1);
+    const Atom deleteWindow = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    const Atom ping = XInternAtom(dpy, "_NET_WM_PING", False);
+    Atom protocols[2] = {deleteWindow, ping};
+    XSetWMProtocols(dpy, window, protocols, answerPing ? 2 : 1);
 
     XIC ic = XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow,
                        window, XNFocusWindow, window, nullptr);
@@ -153,6 +164,7 @@ int main(int argc, char** argv)
     XFlush(dpy);
 
     std::vector<char> buffer(64);
+    long keyCount = 0;
     for (;;) {
         XEvent event;
         XNextEvent(dpy, &event);
@@ -173,8 +185,17 @@ int main(int argc, char** argv)
                 XCloseDisplay(dpy);
                 return 0;
             }
+            if (static_cast<Atom>(event.xclient.data.l[0]) == ping && answerPing) {
+                const Window root = RootWindow(dpy, screen);
+                event.xclient.window = root;
+                XSendEvent(dpy, root, False, SubstructureNotifyMask | SubstructureRedirectMask,
+                           &event);
+                XFlush(dpy);
+            }
             break;
         case KeyPress: {
+            if (stallMs > 0 && ++keyCount % 16 == 0)
+                ::usleep(static_cast<useconds_t>(stallMs) * 1000);
             KeySym sym = NoSymbol;
             Status status = 0;
             int n = Xutf8LookupString(ic, &event.xkey, buffer.data(),

@@ -87,14 +87,8 @@ private:
 void TestProgramWindows::initTestCase()
 {
     QVERIFY(dir_.isValid());
-    try {
-        XServer::Options options;
-        options.windowManager = true;
-        x_ = std::make_unique<XServer>(options);
-        probe_ = std::make_unique<XProbe>();
-    } catch (const std::exception& e) {
-        QFAIL(e.what());
-    }
+    const QString error = tw::test::startXServer(x_, probe_, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     programs_ = tw::makeX11Programs();
 }
 
@@ -254,8 +248,12 @@ void TestProgramWindows::keysRightAfterTheWindowAppears()
         const QString file = dir_.filePath(QStringLiteral("entry-%1").arg(round));
         const tw::TaskId task = programs_->start(command.arg(file), tw::WindowNormal);
         started_.push_back(task);
-        programs_->activate(task);
-        programs_->sendKeys(QStringLiteral("ready~"));
+        try {
+            programs_->activate(task);
+            programs_->sendKeys(QStringLiteral("ready~"));
+        } catch (const tw::LaunchError& e) {
+            QFAIL(e.what());
+        }
         QCOMPARE(tw::test::waitForBytes(file, 6, 10000), QByteArray("ready\n"));
     }
 }

@@ -7,6 +7,7 @@
 #include "platform/x11/windows.h"
 #include "platform/x11/xconnection.h"
 #include "waituntil.h"
+#include "xserver.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -239,5 +240,21 @@ private:
 
     std::unique_ptr<x11::XConnection> conn_;
 };
+
+// Starts the test's own X server (with openbox when `windowManager`) and a probe on it. Returns
+// why it could not, empty when it could.
+inline QString startXServer(std::unique_ptr<XServer>& x, std::unique_ptr<XProbe>& probe,
+                            bool windowManager)
+{
+    try {
+        XServer::Options options;
+        options.windowManager = windowManager;
+        x = std::make_unique<XServer>(options);
+        probe = std::make_unique<XProbe>();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    }
+    return QString();
+}
 
 } // namespace tw::test

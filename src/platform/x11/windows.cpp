@@ -304,6 +304,11 @@ bool hasFocus(const XConnection& conn, Window window)
     Window focus = None;
     int revert = 0;
     XGetInputFocus(conn.display(), &focus, &revert);
+    return focusWithin(conn, focus, window);
+}
+
+bool focusWithin(const XConnection& conn, Window focus, Window window)
+{
     if (focus == None || focus == PointerRoot || conn.broken())
         return false;
     const Window root = conn.root();
@@ -318,6 +323,78 @@ bool hasFocus(const XConnection& conn, Window window)
             return true;
     }
     return false;
+}
+
+Window clientWindowOf(const XConnection& conn, Window window)
+{
+    if (window == None || window == PointerRoot || conn.broken())
+        return None;
+    const Window root = conn.root();
+    const Atom wmState = conn.atom("WM_STATE");
+    Window top = None;
+    for (Window w = window; w != None && w != root; w = parentWindow(conn, w)) {
+        if (!longProperty(conn, w, wmState, wmState).empty())
+            return w;
+        top = w;
+    }
+    if (top == None)
+        return None;
+    // The focus on a frame: the client is inside it.
+    for (const Window inner : childrenOf(conn, top)) {
+        if (!longProperty(conn, inner, wmState, wmState).empty())
+            return inner;
+    }
+    return top; // no window manager: the top-level window is the client's
+}
+
+bool supportsProtocol(const XConnection& conn, Window window, const char* protocol)
+{
+    Atom* atoms = nullptr;
+    int count = 0;
+    if (window == None || XGetWMProtocols(conn.display(), window, &atoms, &count) == 0)
+        return false;
+    const Atom wanted = conn.atom(protocol);
+    bool found = false;
+    for (int i = 0; i < count; ++i)
+        found = found || atoms[i] == wanted;
+    XFree(atoms);
+    return found;
+}
+
+bool sameClient(const XConnection& conn, Window a, Window b)
+{
+    int eventBase = 0;
+    int errorBase = 0;
+    if (a == None || b == None || XResQueryExtension(conn.display(), &eventBase, &errorBase) == 0)
+        return false;
+    int count = 0;
+    XResClient* clients = nullptr;
+    if (XResQueryClients(conn.display(), &count, &clients) == 0 || clients == nullptr)
+        return false;
+    const auto owner = [&](Window w) {
+        for (int i = 0; i < count; ++i) {
+            if ((w & ~clients[i].resource_mask) == clients[i].resource_base)
+                return i;
+        }
+        return -1;
+    };
+    const int ownerA = owner(a);
+    const bool same = ownerA >= 0 && ownerA == owner(b);
+    XFree(clients);
+    return same;
+}
+
+Window topmostOverrideRedirect(const XConnection& conn)
+{
+    const std::vector<Window> children = childrenOf(conn, conn.root()); // bottom to top
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(conn.display(), *it, &attributes) != 0
+            && attributes.map_state == IsViewable) {
+            return attributes.override_redirect ? *it : None;
+        }
+    }
+    return None;
 }
 
 bool keepsFocus(const XConnection& conn, Window window, int ms)

@@ -45,4 +45,23 @@ bool keepsFocus(const XConnection& conn, Window window, int ms);
 // True when the input focus is on `window`, inside it or on its frame.
 bool hasFocus(const XConnection& conn, Window window);
 
+// True when the focus window `focus` (as XGetInputFocus gives it) is `window`, inside it or
+// its frame.
+bool focusWithin(const XConnection& conn, Window focus, Window window);
+
+// The top-level client window that holds `window` (the window itself, an ancestor, or the
+// client inside a window manager's frame); None when there is none.
+Window clientWindowOf(const XConnection& conn, Window window);
+
+// True when `window` lists `protocol` (for example "_NET_WM_PING") in its WM_PROTOCOLS.
+bool supportsProtocol(const XConnection& conn, Window window, const char* protocol);
+
+// True when the X server puts the two windows in the same client's resources (X-Resource);
+// false when it cannot tell.
+bool sameClient(const XConnection& conn, Window a, Window b);
+
+// The topmost viewable override-redirect child of the root (a menu, a pop-up, a locker's
+// cover), None when there is none.
+Window topmostOverrideRedirect(const XConnection& conn);
+
 } // namespace tw::x11

@@ -95,6 +95,7 @@ public:
                                       "The window of " + processName(task)
                                           + " could not be given the focus.");
                 }
+                activated_ = window;
                 return;
             }
             if (Clock::now() >= deadline)
@@ -109,8 +110,12 @@ public:
         const std::vector<KeyStroke> strokes = parseKeySyntax(keys);
         x11::XConnection& conn = connection();
         if (!typer_)
-            typer_ = std::make_unique<x11::KeyTyper>(conn);
-        typer_->type(strokes);
+            typer_ = std::make_unique<x11::KeyTyper>(conn, std::chrono::milliseconds(timeoutMs_));
+        // The keys go to the window activated just before, else to the one focused now; typing
+        // stops when that window loses the focus.
+        const Window target = activated_;
+        activated_ = None;
+        typer_->type(strokes, target);
     }
 
     int windowTimeoutMs() const override { return timeoutMs_; }
@@ -124,6 +129,7 @@ private:
     x11::XConnection& connection()
     {
         if (conn_ && conn_->broken()) {
+            activated_ = None;
             typer_.reset();
             conn_.reset();
         }
@@ -146,6 +152,7 @@ private:
     DesktopOptions options_;
     std::unique_ptr<x11::XConnection> conn_;
     std::unique_ptr<x11::KeyTyper> typer_;
+    Window activated_ = None; // by the last activate(), for the next sendKeys()
     x11::WindowWatcher watcher_;
 };
 

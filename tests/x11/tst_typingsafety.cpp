@@ -1,0 +1,367 @@
+// Typing as a real desktop is, under Xvfb with openbox and real programs: a keymap without a
+// modifier map, a window that loses the focus in mid-string, keys the user holds, Caps Lock, and
+// another client holding the keyboard grab.
+
+// Qt before Xlib, whose macros (Bool, Status, None) clash with Qt's names.
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "platform/x11/x11programs.h"
+#include "x11testing.h"
+#include "xserver.h"
+
+#include <X11/XKBlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+using tw::test::XProbe;
+using tw::test::XServer;
+
+class TestTypingSafety : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void keymapWithoutParts_data();
+    void keymapWithoutParts();
+    void focusLostStopsTyping();
+    void heldShiftIsWaitedFor();
+    void keyHeldTooLongFailsAndStaysHeld();
+    void capsLockOnGivesExactText();
+    void grabbedKeyboardGetsNothing();
+    void grabReleasedInTimeTypes();
+
+private:
+    struct Started {
+        tw::TaskId task = 0;
+        QString file;
+    };
+    Started startRecorder(const QString& name, const QString& options = QString())
+    {
+        Started s;
+        s.file = dir_.filePath(name);
+        s.task = programs_->start(tw::test::toolPath(QStringLiteral("keyrecorder")) + QLatin1Char(' ')
+                                      + tw::test::quotedArg(s.file) + QStringLiteral(" --title ")
+                                      + name + QLatin1Char(' ') + options,
+                                  tw::WindowNormal);
+        started_.push_back(s.task);
+        return s;
+    }
+    // Starts a program whose standard output goes to a file of its own, and activates it.
+    Started startEntry(const QString& name, const QString& command)
+    {
+        Started s;
+        s.file = dir_.filePath(name);
+        s.task = programs_->start(QStringLiteral("sh -c \"exec env LC_ALL=C.UTF-8 %1 > '%2'\"")
+                                      .arg(command, s.file),
+                                  tw::WindowNormal);
+        started_.push_back(s.task);
+        return s;
+    }
+    KeyCode keycodeOf(KeySym sym) const { return XKeysymToKeycode(probe_->display(), sym); }
+    void fakeKey(KeySym sym, bool down) const
+    {
+        XTestFakeKeyEvent(probe_->display(), keycodeOf(sym), down ? True : False, CurrentTime);
+        XSync(probe_->display(), False);
+    }
+    unsigned lockedMods() const
+    {
+        XkbStateRec state{};
+        XkbGetState(probe_->display(), XkbUseCoreKbd, &state);
+        return state.locked_mods;
+    }
+    std::unique_ptr<XServer> x_;
+    std::unique_ptr<XProbe> probe_;
+    std::unique_ptr<tw::Programs> programs_;
+    QTemporaryDir dir_;
+    std::vector<tw::TaskId> started_;
+};
+
+void TestTypingSafety::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+    const QString error = tw::test::startXServer(x_, probe_, true);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    programs_ = tw::makeX11Programs();
+}
+
+void TestTypingSafety::cleanupTestCase()
+{
+    programs_.reset();
+    probe_.reset();
+    x_.reset();
+}
+
+void TestTypingSafety::init()
+{
+    x_->setLayout(QStringLiteral("us"));
+}
+
+void TestTypingSafety::cleanup()
+{
+    for (const tw::TaskId task : started_)
+        ::kill(static_cast<pid_t>(task), SIGTERM);
+    // The next test starts once the window manager has seen these windows go.
+    for (const tw::TaskId task : started_)
+        tw::test::waitUntil([&] { return !programs_->hasWindow(task); });
+    QThread::msleep(200);
+    started_.clear();
+    XUngrabKeyboard(probe_->display(), CurrentTime);
+    XkbLockModifiers(probe_->display(), XkbUseCoreKbd, 0xff, 0);
+    XSync(probe_->display(), False);
+    QVERIFY2(!probe_->anyKeyDown(), "a key is still down");
+}
+
+void TestTypingSafety::keymapWithoutParts_data()
+{
+    QTest::addColumn<QString>("part");
+    QTest::newRow("no modifier map") << "modifier_map";
+}
+
+void TestTypingSafety::keymapWithoutParts()
+{
+    // The running keymap, compiled again with xkbcomp without its modifier_map lines and loaded.
+    QFETCH(QString, part);
+    // openbox takes many seconds over a keymap without modifiers: this test runs without it.
+    x_->stopWindowManager();
+    struct Restart {
+        XServer& x;
+        ~Restart()
+        {
+            x.setLayout(QStringLiteral("us"));
+            x.startWindowManager();
+        }
+    } restart{*x_};
+    const QString dump = dir_.filePath(QStringLiteral("keymap.xkb"));
+    QCOMPARE(QProcess::execute(QStringLiteral("xkbcomp"),
+                               {QStringLiteral("-xkb"), x_->display(), dump}),
+             0);
+    QStringList lines = QString::fromUtf8(tw::test::readFile(dump)).split(QLatin1Char('\n'));
+    const qsizetype before = lines.size();
+    lines.removeIf([&](const QString& l) { return l.contains(part); });
+    QVERIFY(lines.size() < before);
+    QFile out(dump);
+    QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    out.write(lines.join(QLatin1Char('\n')).toUtf8());
+    out.close();
+    QCOMPARE(QProcess::execute(QStringLiteral("xkbcomp"),
+                               {QStringLiteral("-w"), QStringLiteral("0"), dump, x_->display()}),
+             0);
+
+    // The server hands out that part of the keymap as missing.
+    XkbDescPtr xkb = XkbGetMap(probe_->display(), XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd);
+    QVERIFY(xkb != nullptr && xkb->map != nullptr && xkb->server != nullptr);
+    const bool missing = xkb->map->modmap == nullptr;
+    XkbFreeKeyboard(xkb, 0, True);
+    QVERIFY(missing);
+
+    const Started recorder = startRecorder(QStringLiteral("parts"));
+    const std::vector<KeySym> keymap = probe_->keymap();
+    try {
+        programs_->activate(recorder.task, 5000);
+        programs_->sendKeys(tw::test::keySyntaxFor(tw::test::layoutCorpus()));
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    const QByteArray expected = tw::test::layoutCorpus().toUtf8();
+    QCOMPARE(QString::fromUtf8(tw::test::waitForBytes(recorder.file, expected.size())),
+             tw::test::layoutCorpus());
+    QVERIFY2(probe_->keymap() == keymap, "the keymap was not restored");
+}
+
+void TestTypingSafety::focusLostStopsTyping()
+{
+    // Another window activated while a long string is typed gets nothing, and no key stays down.
+    const Started target = startRecorder(QStringLiteral("target"));
+    const Started other = startRecorder(QStringLiteral("other"));
+    QVERIFY(tw::test::waitUntil([&] { return programs_->hasWindow(other.task); }, 10000));
+    try {
+        programs_->activate(target.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    constexpr int repeats = 3000;
+    QString text;
+    for (int i = 0; i < repeats; ++i)
+        text += QStringLiteral("+(typed)abcdefghij");
+    std::atomic<bool> switched{false};
+    std::thread thief([&] {
+        const std::unique_ptr<tw::Programs> elsewhere = tw::makeX11Programs();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        elsewhere->activate(other.task, 5000);
+        switched = true;
+    });
+    QString error;
+    try {
+        programs_->sendKeys(text);
+    } catch (const tw::LaunchError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    thief.join();
+    QVERIFY(switched);
+    QVERIFY2(error.contains(QLatin1String("lost the keyboard focus")),
+             qPrintable(error + QStringLiteral(" / typed %1 bytes").arg(tw::test::readFile(target.file).size())));
+    QVERIFY2(!probe_->anyKeyDown(), "a key is still down");
+    QThread::msleep(300);
+    QCOMPARE(tw::test::readFile(other.file), QByteArray());
+    // What the target got is the start of the text, nothing changed.
+    const QByteArray got = tw::test::readFile(target.file);
+    QVERIFY(!got.isEmpty());
+    QString full;
+    for (int i = 0; i < repeats; ++i)
+        full += QStringLiteral("TYPEDabcdefghij");
+    QVERIFY2(full.startsWith(QString::fromUtf8(got)), got.constData());
+    QVERIFY(got.size() < full.size());
+}
+
+void TestTypingSafety::heldShiftIsWaitedFor()
+{
+    // The user holds Shift when the string begins and lets go a second later: typing waits,
+    // and the text comes out unchanged.
+    const Started recorder = startRecorder(QStringLiteral("shift"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    fakeKey(XK_Shift_L, true);
+    std::thread user([&] {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        const auto conn = tw::x11::XConnection::open();
+        XTestFakeKeyEvent(conn->display(), XKeysymToKeycode(conn->display(), XK_Shift_L), False,
+                          CurrentTime);
+        XSync(conn->display(), False);
+    });
+    try {
+        programs_->sendKeys(QStringLiteral("abc+d1"));
+    } catch (const tw::LaunchError& e) {
+        user.join();
+        QFAIL(e.what());
+    }
+    user.join();
+    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("abcD1"));
+}
+
+void TestTypingSafety::keyHeldTooLongFailsAndStaysHeld()
+{
+    const Started recorder = startRecorder(QStringLiteral("held"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    fakeKey(XK_Control_L, true);
+    QString error;
+    try {
+        programs_->sendKeys(QStringLiteral("abc"));
+    } catch (const tw::LaunchError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.contains(QLatin1String("Control_L is held down")), qPrintable(error));
+    // The user's key is the user's: still down.
+    char keys[32] = {};
+    XQueryKeymap(probe_->display(), keys);
+    const KeyCode control = keycodeOf(XK_Control_L);
+    QVERIFY(keys[control / 8] & (1 << (control % 8)));
+    fakeKey(XK_Control_L, false);
+    QThread::msleep(100);
+    QCOMPARE(tw::test::readFile(recorder.file), QByteArray());
+}
+
+void TestTypingSafety::capsLockOnGivesExactText()
+{
+    const Started recorder = startRecorder(QStringLiteral("caps"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    XkbLockModifiers(probe_->display(), XkbUseCoreKbd, LockMask, LockMask);
+    XSync(probe_->display(), False);
+    const QString text = QString::fromUtf8("aB1éäö€Ω");
+    try {
+        programs_->sendKeys(text);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(QString::fromUtf8(tw::test::waitForBytes(recorder.file, text.toUtf8().size())), text);
+    QCOMPARE(lockedMods() & LockMask, unsigned(LockMask));
+}
+
+void TestTypingSafety::grabbedKeyboardGetsNothing()
+{
+    // A client of the test's own holds the keyboard, as a screen locker does.
+    const Started recorder = startRecorder(QStringLiteral("grabbed"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    QCOMPARE(XGrabKeyboard(probe_->display(), DefaultRootWindow(probe_->display()), False,
+                           GrabModeAsync, GrabModeAsync, CurrentTime),
+             GrabSuccess);
+    XSync(probe_->display(), False);
+    qputenv("TICKWELL_WINDOW_TIMEOUT_MS", "1500");
+    const std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    qunsetenv("TICKWELL_WINDOW_TIMEOUT_MS");
+    QString error;
+    try {
+        programs->sendKeys(QStringLiteral("secret~"));
+    } catch (const tw::LaunchError& e) {
+        error = QString::fromUtf8(e.what());
+    }
+    QVERIFY2(error.contains(QLatin1String("Another program holds the keyboard")), qPrintable(error));
+    XSync(probe_->display(), False);
+    int keyEvents = 0;
+    while (XPending(probe_->display()) > 0) {
+        XEvent event;
+        XNextEvent(probe_->display(), &event);
+        if (event.type == KeyPress)
+            ++keyEvents;
+    }
+    QCOMPARE(keyEvents, 0);
+    XUngrabKeyboard(probe_->display(), CurrentTime);
+    XSync(probe_->display(), False);
+    QThread::msleep(100);
+    QCOMPARE(tw::test::readFile(recorder.file), QByteArray());
+}
+
+void TestTypingSafety::grabReleasedInTimeTypes()
+{
+    const Started recorder = startRecorder(QStringLiteral("released"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    const auto holder = tw::x11::XConnection::open();
+    QCOMPARE(XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
+                           CurrentTime),
+             GrabSuccess);
+    XSync(holder->display(), False);
+    std::thread release([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        XUngrabKeyboard(holder->display(), CurrentTime);
+        XSync(holder->display(), False);
+    });
+    try {
+        programs_->sendKeys(QStringLiteral("after"));
+    } catch (const tw::LaunchError& e) {
+        release.join();
+        QFAIL(e.what());
+    }
+    release.join();
+    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("after"));
+}
+
+QTEST_GUILESS_MAIN(TestTypingSafety)
+#include "tst_typingsafety.moc"
