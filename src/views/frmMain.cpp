@@ -41,7 +41,6 @@ constexpr const char* kCloseQuestion =
     "If you close Tickwell your tasks will not be performed. Are you sure you want to quit?";
 constexpr const char* kCloseTitle = "Close Tickwell ?";
 constexpr int kActivationRetryMs = 200;
-constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
 
 // Names are compared without surrounding blanks and without regard to case.
 bool sameTaskName(const QString& a, const QString& b) {
@@ -391,7 +390,7 @@ void frmMain::showSchedule() {
     } catch (const std::exception&) {
         delete windows_.find<frmSchedule>();
         ui::restorePointer();
-        state_.dialogs().messageBox(this, QString::fromLatin1(kScheduleFailed), MbOk + MbIconExclamation);
+        state_.dialogs().messageBox(this, QString::fromLatin1(frmSchedule::kReadFailed), MbOk + MbIconExclamation);
     }
 }
 
