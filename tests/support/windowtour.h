@@ -1,0 +1,21 @@
+#pragma once
+// Opens any one of the program's windows as a user reaches it, for the tests that look at
+// every window in turn (access keys, what a screen reader reads).
+
+#include <QString>
+
+class QWidget;
+
+namespace tw::test {
+
+class AppFixture;
+
+// Opens `window` (its objectName: "frmMain", "frmWizard", "Form2", "frmCal", "frmClock", ...)
+// in a started `app` whose task list holds at least one task, and returns it shown; nullptr
+// for an unknown name. `page` is the wizard's page (1-6; page 5 with the macro steps shown).
+// `more` is the state that enables further controls: a task selected in the main window,
+// "Every" checked in the wizard and the frequency dialog, a once-only task in the properties
+// dialog (else a repeating one; the first task is loaded).
+QWidget* openWindow(AppFixture& app, const QString& window, int page = 0, bool more = false);
+
+} // namespace tw::test
