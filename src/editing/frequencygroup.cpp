@@ -1,6 +1,7 @@
 #include "editing/frequencygroup.h"
 
 #include "store/taskrecord.h"
+#include "platform/accessible.h"
 #include "store/textforms.h"
 
 #include <QButtonGroup>
@@ -51,6 +52,7 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
     interval_ = bound<QLineEdit>(owner, QStringLiteral("txtInterval"));
     frame_ = bound<QWidget>(owner, frameName);
     interval_->setInputMask(QString::fromLatin1(textforms::kCountMask));
+    nameForListeners(owner);
 
     // optOnce may sit outside the frame, so sibling exclusivity does not join the eleven.
     group_ = new QButtonGroup(this);
@@ -71,6 +73,23 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
         else
             emit everyCleared();
     });
+}
+
+void FrequencyGroup::nameForListeners(QWidget* owner) {
+    // A screen reader hears the interval box by this name, and the options as two named
+    // groups: the periods in their frame, and Once with them in its page, unless Once sits
+    // in the window itself, whose title names it.
+    if (interval_->accessibleName().isEmpty())
+        interval_->setAccessibleName(QStringLiteral("Interval"));
+    accessible::setRole(frame_, QAccessible::Grouping);
+    if (frame_->accessibleName().isEmpty())
+        frame_->setAccessibleName(QStringLiteral("Period"));
+    QWidget* onceParent = bound<QRadioButton>(owner, QStringLiteral("optOnce"))->parentWidget();
+    if (onceParent && onceParent != frame_ && !onceParent->isWindow()) {
+        accessible::setRole(onceParent, QAccessible::Grouping);
+        if (onceParent->accessibleName().isEmpty())
+            onceParent->setAccessibleName(QStringLiteral("Frequency"));
+    }
 }
 
 QString FrequencyGroup::code(FreqOption option) { return QString::fromLatin1(choice(option).code); }

@@ -4,6 +4,7 @@
 
 #include "app/windowregistry.h"
 #include "editing/Form2.h"
+#include "platform/accessible.h"
 #include "platform/ui.h"
 #include "store/programstate.h"
 #include "views/frmMain.h"
@@ -17,6 +18,7 @@ namespace tw {
 frmNotify::frmNotify(ProgramState& state, WindowRegistry& windows)
     : state_(state), windows_(windows), ui(std::make_unique<Ui::frmNotify>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::Dialog);
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     // Whichever list the user clicks or moves in, the other two follow it to the same row.

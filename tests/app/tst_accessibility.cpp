@@ -1,0 +1,328 @@
+// What a screen reader reads, through Qt's accessibility interface of every window: each window
+// has a window role and a name; every control that takes the focus or can be pressed has a name
+// of its own (or a label tied to it), no two controls shown together share a name, images are
+// named, names read no arrows made of punctuation, and every radio button sits in a named group.
+// The reminder window is an alert that says its subject, date, time and message.
+
+#include "appfixture.h"
+#include "windowtour.h"
+#include "editing/Form2.h"
+#include "editing/frmClock.h"
+#include "editing/pickers.h"
+#include "platform/dialogs.h"
+#include "reminders/frmReminder.h"
+#include "ui_frmClock.h"
+#include "ui_frmMain.h"
+#include "ui_frmReminder.h"
+#include "views/frmMain.h"
+#include "views/frmPrepare.h"
+#include "views/frmSchedule.h"
+
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTextBrowser>
+#include <QtTest>
+
+#include <algorithm>
+
+using namespace tw;
+using tw::test::AppFixture;
+using tw::test::openWindow;
+
+namespace {
+
+bool isItem(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Cell:
+    case QAccessible::ListItem:
+    case QAccessible::TreeItem:
+    case QAccessible::Row:
+    case QAccessible::ColumnHeader:
+    case QAccessible::RowHeader:
+    case QAccessible::PageTab:
+    case QAccessible::PageTabList:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Controls a user acts on: they take the focus or offer a press or a toggle.
+bool isControl(QAccessibleInterface* iface) {
+    if (iface->state().focusable)
+        return true;
+    if (QAccessibleActionInterface* actions = iface->actionInterface()) {
+        const QStringList names = actions->actionNames();
+        return names.contains(QAccessibleActionInterface::pressAction()) ||
+               names.contains(QAccessibleActionInterface::toggleAction());
+    }
+    return false;
+}
+
+QString describe(QAccessibleInterface* iface) {
+    QObject* o = iface->object();
+    const QString name = o ? o->objectName() : QString();
+    return QStringLiteral("%1 (%2, %3)")
+        .arg(name.isEmpty() ? QStringLiteral("<unnamed object>") : name,
+             o ? QString::fromLatin1(o->metaObject()->className()) : QStringLiteral("item"),
+             QString::fromLatin1(QMetaEnum::fromType<QAccessible::Role>().valueToKey(iface->role())));
+}
+
+// The name a listener hears: the control's own, else the label tied to it. A drop-down
+// list's own name is its value, so it is heard by its label.
+QString heardName(QAccessibleInterface* iface) {
+    if (iface->role() != QAccessible::ComboBox) {
+        const QString own = iface->text(QAccessible::Name).trimmed();
+        if (!own.isEmpty())
+            return own;
+    }
+    const auto labels = iface->relations(QAccessible::Label);
+    if (!labels.isEmpty() && labels.first().first)
+        return labels.first().first->text(QAccessible::Name).trimmed();
+    return QString();
+}
+
+// A radio button's group is its container: a named group, or the window, named by its title.
+bool inNamedGroup(QAccessibleInterface* iface) {
+    QAccessibleInterface* up = iface->parent();
+    if (!up || up->text(QAccessible::Name).trimmed().isEmpty())
+        return false;
+    const bool isWindow = up->object() && up->object()->isWidgetType() && static_cast<QWidget*>(up->object())->isWindow();
+    return isWindow || up->role() == QAccessible::Grouping;
+}
+
+void walk(QAccessibleInterface* iface, QStringList& faults, QMap<QString, QStringList>& names) {
+    for (int i = 0; i < iface->childCount(); ++i) {
+        QAccessibleInterface* child = iface->child(i);
+        if (!child || child->state().invisible)
+            continue;
+        const QAccessible::Role role = child->role();
+        // A window of its own (a picker in front of its owner) is looked at on its own.
+        if (child->object() && child->object()->isWidgetType() &&
+            static_cast<QWidget*>(child->object())->isWindow())
+            continue;
+        const QString name = heardName(child);
+        if (role == QAccessible::Graphic && name.isEmpty())
+            faults << describe(child) + QStringLiteral(" is an image without a name");
+        if (!isItem(role) && isControl(child)) {
+            if (name.isEmpty())
+                faults << describe(child) + QStringLiteral(" has no name and no label");
+            else
+                names[name] << describe(child);
+        }
+        if (name.contains(QLatin1String("--")) || name.contains(QLatin1String("<-")) ||
+            name.contains(QLatin1String("->")))
+            faults << describe(child) + QStringLiteral(" reads \"") + name + QStringLiteral("\"");
+        if (role == QAccessible::RadioButton && !inNamedGroup(child))
+            faults << describe(child) + QStringLiteral(" is in no named group");
+        if (!isItem(role))
+            walk(child, faults, names);
+    }
+}
+
+// What is wrong with `window` for a listener, as it stands.
+QStringList faultsOf(QWidget* window, QAccessible::Role expectedRole) {
+    QStringList faults;
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(window);
+    if (!root)
+        return {QStringLiteral("no accessibility interface")};
+    const QMetaEnum roles = QMetaEnum::fromType<QAccessible::Role>();
+    if (root->role() != expectedRole)
+        faults << QStringLiteral("window role %1, expected %2")
+                      .arg(QString::fromLatin1(roles.valueToKey(root->role())),
+                           QString::fromLatin1(roles.valueToKey(expectedRole)));
+    if (root->text(QAccessible::Name).trimmed().isEmpty())
+        faults << QStringLiteral("the window has no name");
+    QMap<QString, QStringList> names;
+    walk(root, faults, names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        if (it.value().size() > 1)
+            faults << QStringLiteral("\"%1\" names %2").arg(it.key(), it.value().join(QStringLiteral(", ")));
+    return faults;
+}
+
+// The faults of `window` on each page of its tab controls.
+QStringList faultsOnEveryPage(QWidget* window, QAccessible::Role expectedRole) {
+    QStringList faults = faultsOf(window, expectedRole);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            for (const QString& fault : faultsOf(window, expectedRole))
+                if (!faults.contains(fault))
+                    faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
+        }
+    }
+    return faults;
+}
+
+} // namespace
+
+class AccessibilityTest : public QObject {
+    Q_OBJECT
+private slots:
+    void everyControlNamed_data() {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<bool>("more");
+        QTest::addColumn<int>("role");
+        const int frame = QAccessible::Window;
+        const int dialog = QAccessible::Dialog;
+        QTest::newRow("frmMain") << "frmMain" << 0 << false << frame;
+        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << frame;
+        for (int page = 1; page <= 6; ++page)
+            QTest::addRow("frmWizard page %d", page) << "frmWizard" << page << false << dialog;
+        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << dialog;
+        QTest::newRow("Form2") << "Form2" << 0 << false << dialog;
+        QTest::newRow("Form2, Once") << "Form2" << 0 << true << dialog;
+        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup", "frmSnooze",
+                                 "frmNotify", "frmSchedule", "frmAbout"})
+            QTest::newRow(name) << name << 0 << false << dialog;
+        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << dialog;
+        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << dialog;
+        QTest::newRow("frmReminder") << "frmReminder" << 0 << false << int(QAccessible::AlertMessage);
+    }
+    void everyControlNamed() {
+        QFETCH(QString, window);
+        QFETCH(int, page);
+        QFETCH(bool, more);
+        QFETCH(int, role);
+        AppFixture app;
+        app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
+        QVERIFY(app.start());
+        QWidget* shown = openWindow(app, window, page, more);
+        QVERIFY2(shown, qPrintable(window));
+        const QStringList faults = faultsOnEveryPage(shown, static_cast<QAccessible::Role>(role));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The progress window of the start-up and a message box.
+    void otherWindowsNamed() {
+        AppFixture app;
+        QVERIFY(app.start());
+        frmMain& main = app.main();
+        main.show();
+
+        frmPrepare prepare(*app.state, *app.windows);
+        prepare.open();
+        QStringList faults = faultsOf(&prepare, QAccessible::Dialog);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("frmPrepare: ") + faults.join(QLatin1Char('\n'))));
+
+        QtDialogs dialogs;
+        QStringList boxFaults{QStringLiteral("no message box")};
+        QString description;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            boxFaults = faultsOf(box, QAccessible::AlertMessage);
+            description = QAccessible::queryAccessibleInterface(box)->text(QAccessible::Description);
+            box->accept();
+        });
+        dialogs.messageBox(&main, QStringLiteral("Error: Unable to write to the Task file."), MbIconExclamation);
+        QVERIFY2(boxFaults.isEmpty(), qPrintable(boxFaults.join(QLatin1Char('\n'))));
+        QCOMPARE(description, QStringLiteral("Error: Unable to write to the Task file."));
+    }
+
+    // The reminder window is an alert: a screen reader reads its title and its description,
+    // which says the subject, date, time and message; each value is tied to its label.
+    void reminderAnnounced() {
+        AppFixture app;
+        QVERIFY(app.start());
+        frmReminder& reminder = app.windows->get<frmReminder>();
+        reminder.showReminder(QStringLiteral("Dentist"), QStringLiteral("10:30:00 AM"), QStringLiteral("12/21/26"),
+                              QStringLiteral("Bring the forms."));
+        QAccessibleInterface* alert = QAccessible::queryAccessibleInterface(&reminder);
+        QCOMPARE(alert->role(), QAccessible::AlertMessage);
+        QCOMPARE(alert->text(QAccessible::Name), QStringLiteral("Reminder Message"));
+        QCOMPARE(alert->text(QAccessible::Description),
+                 QStringLiteral("You have a scheduled reminder message: Regarding: Dentist. Date: 12/21/26. "
+                                "Time: 10:30:00 AM. Bring the forms."));
+
+        const auto labelOf = [](QWidget* value) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(value);
+            const auto labels = iface->relations(QAccessible::Label);
+            return labels.isEmpty() ? QString() : labels.first().first->text(QAccessible::Name);
+        };
+        Ui::frmReminder& ui = reminder.controls();
+        QCOMPARE(labelOf(ui.lblSubject), QStringLiteral("Regarding:"));
+        QCOMPARE(labelOf(ui.lblDate), QStringLiteral("Date:"));
+        QCOMPARE(labelOf(ui.lblTime), QStringLiteral("Time:"));
+        QCOMPARE(heardName(QAccessible::queryAccessibleInterface(ui.txtDetail)), QStringLiteral("Reminder message"));
+
+        // A second reminder in the same window says its own text; no message, no message read.
+        reminder.showReminder(QStringLiteral("Call"), QStringLiteral("11:00:00 AM"), QStringLiteral("12/22/26"),
+                              QString());
+        QCOMPARE(alert->text(QAccessible::Description),
+                 QStringLiteral("You have a scheduled reminder message: Regarding: Call. Date: 12/22/26. "
+                                "Time: 11:00:00 AM."));
+    }
+
+    // The clock face is a focusable clock whose value is its time.
+    void clockExposesItsTime() {
+        AppFixture app;
+        QVERIFY(app.start());
+        app.clock.set(QDateTime(QDate(2026, 12, 21), QTime(14, 7)));
+        openPicker(Picker::frmCalWiz, *app.state, &app.main(), [](const QString&) {});
+        auto* clock = qobject_cast<frmClock*>(openPickerWindow(Picker::frmCalWiz));
+        QVERIFY(clock);
+        QWidget* face = clock->controls().picClock;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(face);
+        QCOMPARE(iface->role(), QAccessible::Clock);
+        QVERIFY(iface->state().focusable);
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("2:07 PM"));
+        QCOMPARE(clock->focusWidget(), face);
+        QTest::keyClick(face, Qt::Key_Right);
+        QCOMPARE(iface->text(QAccessible::Value), QStringLiteral("2:08 PM"));
+        delete clock;
+    }
+
+    // The calendar's arrow buttons say which month they go to, and follow the month shown.
+    void calendarReadsFullDates() {
+        AppFixture app;
+        QVERIFY(app.start());
+        openPicker(Picker::frmCal, *app.state, &app.main(), [](const QString&) {});
+        QDialog* dialog = openPickerWindow(Picker::frmCal);
+        QVERIFY(dialog);
+        auto* calendar = dialog->findChild<QCalendarWidget*>(QStringLiteral("Mh3dCalendar1"));
+        const auto nameOf = [](QObject* o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name); };
+        QCOMPARE(nameOf(calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_prevmonth"))),
+                 QStringLiteral("Previous month, November 2026"));
+        QCOMPARE(nameOf(calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"))),
+                 QStringLiteral("Next month, January 2027"));
+        auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
+        QVERIFY(days);
+        QCOMPARE(nameOf(days), QStringLiteral("Days of December 2026"));
+        QTest::keyClick(days, Qt::Key_PageDown);
+        QCOMPARE(nameOf(calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"))),
+                 QStringLiteral("Next month, February 2027"));
+        dialog->close();
+    }
+
+    // Entering the main list from the keyboard reads a task even before the user picked one.
+    void mainListReportsCurrentItem() {
+        AppFixture app;
+        app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
+        QVERIFY(app.start());
+        frmMain& main = app.main();
+        main.show();
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        QListWidget* list = main.controls().dblName;
+        list->setCurrentItem(nullptr);
+        main.controls().cmdClose->setFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QAccessibleInterface* current = QAccessible::queryAccessibleInterface(list)->focusChild();
+        QVERIFY2(current, "the list reports no current item");
+        QCOMPARE(current->text(QAccessible::Name), QStringLiteral("first"));
+        // Being read is not choosing: the commands that need a chosen task stay off.
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!main.controls().cmdDelete->isEnabled());
+    }
+};
+
+QTEST_MAIN(AccessibilityTest)
+#include "tst_accessibility.moc"
