@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QTabWidget>
 #include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
@@ -146,20 +145,6 @@ QStringList faultsOf(QWidget* window, QAccessible::Role expectedRole) {
     return faults;
 }
 
-// The faults of `window` on each page of its tab controls.
-QStringList faultsOnEveryPage(QWidget* window, QAccessible::Role expectedRole) {
-    QStringList faults = faultsOf(window, expectedRole);
-    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
-        for (int i = 0; i < tabs->count(); ++i) {
-            tabs->setCurrentIndex(i);
-            for (const QString& fault : faultsOf(window, expectedRole))
-                if (!faults.contains(fault))
-                    faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
-        }
-    }
-    return faults;
-}
-
 } // namespace
 
 class AccessibilityTest : public QObject {
@@ -196,7 +181,8 @@ private slots:
         QVERIFY(app.start());
         QWidget* shown = openWindow(app, window, page, more);
         QVERIFY2(shown, qPrintable(window));
-        const QStringList faults = faultsOnEveryPage(shown, static_cast<QAccessible::Role>(role));
+        const auto check = [role](QWidget* w) { return faultsOf(w, static_cast<QAccessible::Role>(role)); };
+        const QStringList faults = tw::test::faultsOnEveryPage(shown, check);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 

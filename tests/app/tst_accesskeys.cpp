@@ -101,9 +101,6 @@ QStringList accessKeyFaults(QWidget* window) {
     return faults;
 }
 
-// The pages of a window that shows one page at a time through a tab control.
-QList<QTabWidget*> tabControls(QWidget* window) { return window->findChildren<QTabWidget*>(); }
-
 } // namespace
 
 class AccessKeyTest : public QObject {
@@ -151,15 +148,7 @@ private slots:
         else if (window == QLatin1String("frmWizard"))
             QCOMPARE(app.windows->get<frmWizard>().WizardPage(), page);
         QVERIFY2(shown, qPrintable(window));
-        QStringList faults = accessKeyFaults(shown);
-        for (QTabWidget* tabs : tabControls(shown)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                for (const QString& fault : accessKeyFaults(shown))
-                    if (!faults.contains(fault))
-                        faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
-            }
-        }
+        QStringList faults = tw::test::faultsOnEveryPage(shown, accessKeyFaults);
         // The given list is exact: each of its keys is shared here.
         for (const QString& key : given)
             QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),

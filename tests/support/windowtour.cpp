@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QListWidget>
+#include <QTabWidget>
 #include <QtTest>
 
 namespace tw::test {
@@ -106,6 +107,19 @@ QWidget* openWindow(AppFixture& app, const QString& window, int page, bool more)
     if (shown)
         shown->show();
     return shown;
+}
+
+QStringList faultsOnEveryPage(QWidget* window, const std::function<QStringList(QWidget*)>& check) {
+    QStringList faults = check(window);
+    for (QTabWidget* tabs : window->findChildren<QTabWidget*>()) {
+        for (int i = 0; i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            for (const QString& fault : check(window))
+                if (!faults.contains(fault))
+                    faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
+        }
+    }
+    return faults;
 }
 
 } // namespace tw::test

@@ -3,6 +3,8 @@
 // every window in turn (access keys, what a screen reader reads).
 
 #include <QString>
+#include <QStringList>
+#include <functional>
 
 class QWidget;
 
@@ -17,5 +19,9 @@ class AppFixture;
 // "Every" checked in the wizard and the frequency dialog, a once-only task in the properties
 // dialog (else a repeating one; the first task is loaded).
 QWidget* openWindow(AppFixture& app, const QString& window, int page = 0, bool more = false);
+
+// What `check` finds wrong with `window` as it stands and then on each page of its tab
+// controls; a fault first found on a page is prefixed with the page's title ("Macro: ...").
+QStringList faultsOnEveryPage(QWidget* window, const std::function<QStringList(QWidget*)>& check);
 
 } // namespace tw::test
