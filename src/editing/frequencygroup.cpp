@@ -65,6 +65,16 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
             connect(button, &QAbstractButton::clicked, this, &FrequencyGroup::intervalFocusWanted);
     }
 
+    // Tab stops at the selected choice of the group, whether the user or loading a task chose
+    // it; the arrows move among the others.
+    connect(group_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool on) {
+        if (!on)
+            return;
+        for (QRadioButton* b : buttons_)
+            b->setFocusPolicy(static_cast<Qt::FocusPolicy>(b == button ? b->focusPolicy() | Qt::TabFocus
+                                                                       : b->focusPolicy() & ~Qt::TabFocus));
+    });
+
     // The rules follow every change of the box; only the user's click asks for a focus move.
     connect(every_, &QCheckBox::toggled, this, &FrequencyGroup::applyEveryRules);
     connect(every_, &QCheckBox::clicked, this, [this](bool checked) {

@@ -10,7 +10,9 @@
 #include "views/frmMain.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace tw {
@@ -24,6 +26,9 @@ frmNotify::frmNotify(ProgramState& state, WindowRegistry& windows)
     // Whichever list the user clicks or moves in, the other two follow it to the same row.
     for (QListWidget* list : {ui->lbTasks, ui->lstDate, ui->lstTime})
         connect(list, &QListWidget::currentRowChanged, this, &frmNotify::selectRow);
+    // Esc closes the window as Close does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frmNotify::on_cmdClose_clicked);
 }
 
 frmNotify::~frmNotify() = default;
