@@ -2,6 +2,7 @@
 
 #include "ui_frmCal.h"
 
+#include "editing/calendardays.h"
 #include "platform/clock.h"
 #include "platform/ui.h"
 #include "store/textforms.h"
@@ -13,6 +14,7 @@ namespace tw {
 
 frmCal::frmCal(const QString& name, const Clock& clock, QWidget* parent)
     : QDialog(parent), clock_(clock), ui(std::make_unique<Ui::frmCal>()) {
+    readCalendarDaysAsDates();
     ui->setupUi(this);
     setObjectName(name);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);

@@ -267,7 +267,8 @@ private slots:
         delete clock;
     }
 
-    // The calendar's arrow buttons say which month they go to, and follow the month shown.
+    // The calendar's arrow buttons say which month they go to, and follow the month shown;
+    // its days read as full dates.
     void calendarReadsFullDates() {
         AppFixture app;
         QVERIFY(app.start());
@@ -283,7 +284,37 @@ private slots:
         auto* days = calendar->findChild<QTableView*>(QStringLiteral("qt_calendar_calendarview"));
         QVERIFY(days);
         QCOMPARE(nameOf(days), QStringLiteral("Days of December 2026"));
+
+        // Days read as full dates, also those of the weeks' ends in the months around; the
+        // weekday titles by their full names.
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(days);
+        QAccessibleTableInterface* grid = table->tableInterface();
+        QVERIFY(grid);
+        QStringList heard;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int column = 0; column < grid->columnCount(); ++column)
+                heard << grid->cellAt(row, column)->text(QAccessible::Name);
+        QCOMPARE(heard.size(), 7 * 7);
+        QCOMPARE(heard.first(), QStringLiteral("Monday"));
+        QCOMPARE(heard.at(6), QStringLiteral("Sunday"));
+        for (const char* date : {"Monday, November 30, 2026", "Tuesday, December 1, 2026", "Monday, December 21, 2026",
+                                 "Thursday, December 31, 2026", "Friday, January 1, 2027", "Sunday, January 10, 2027"})
+            QVERIFY2(heard.contains(QLatin1String(date)), qPrintable(heard.join(QLatin1Char('|'))));
+
+        // The current day is the focused cell, at the child number the view reports for it.
+        const auto currentDay = [&] {
+            QAccessibleInterface* cell = table->focusChild();
+            return cell ? cell->text(QAccessible::Name) : QString();
+        };
+        QCOMPARE(currentDay(), QStringLiteral("Monday, December 21, 2026"));
+        QTest::keyClick(days, Qt::Key_Right);
+        QCOMPARE(currentDay(), QStringLiteral("Tuesday, December 22, 2026"));
+        const QModelIndex current = days->currentIndex();
+        QCOMPARE(table->child((current.row() + 1) * (grid->columnCount() + 1) + current.column() + 1), table->focusChild());
+        QCOMPARE(table->indexOfChild(table->focusChild()),
+                 (current.row() + 1) * (grid->columnCount() + 1) + current.column() + 1);
         QTest::keyClick(days, Qt::Key_PageDown);
+        QCOMPARE(currentDay(), QStringLiteral("Friday, January 22, 2027"));
         QCOMPARE(nameOf(calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"))),
                  QStringLiteral("Next month, February 2027"));
         dialog->close();
