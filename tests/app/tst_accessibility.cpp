@@ -186,7 +186,8 @@ private slots:
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
 
-    // The progress window of the start-up and a message box.
+    // The progress window of the start-up, the help window (a window holding the document's
+    // text) and a message box.
     void otherWindowsNamed() {
         AppFixture app;
         QVERIFY(app.start());
@@ -197,6 +198,21 @@ private slots:
         prepare.open();
         QStringList faults = faultsOf(&prepare, QAccessible::Dialog);
         QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("frmPrepare: ") + faults.join(QLatin1Char('\n'))));
+
+        const QString document = app.folder.path() + QStringLiteral("/help.html");
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<html><body><h1>Help</h1><p>Text.</p></body></html>");
+        file.close();
+        app.help.showContents(document, &main);
+        QVERIFY(app.help.window());
+        faults = faultsOf(app.help.window()->window(), QAccessible::Window);
+        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("help: ") + faults.join(QLatin1Char('\n'))));
+        QCOMPARE(QAccessible::queryAccessibleInterface(app.help.window()->window())->text(QAccessible::Name),
+                 QStringLiteral("Tickwell Help"));
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(app.help.window())->textInterface();
+        QVERIFY(text);
+        QVERIFY(text->text(0, text->characterCount()).contains(QLatin1String("Text.")));
 
         QtDialogs dialogs;
         QStringList boxFaults{QStringLiteral("no message box")};
