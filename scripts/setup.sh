@@ -11,6 +11,7 @@ packages=(
   sqlite3 libsqlite3-dev
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   poppler-utils fonts-dejavu-core
+  dbus-daemon at-spi2-core
   dpkg-dev file desktop-file-utils appstream
   clang libclang-rt-14-dev llvm
 )

@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "childprocess.h"
+
 #include "platform/x11/windows.h"
 #include "platform/x11/xconnection.h"
 
@@ -20,61 +22,15 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace tw::test {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Starts `args` with standard output and error going to `logPath`; `passFd`, when not -1, is
-// handed to the child as descriptor `childFd`.
-pid_t spawnLogged(const std::vector<std::string>& args, const QString& logPath, int passFd = -1,
-                  int childFd = -1)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray log = QFile::encodeName(logPath);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.constData(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (passFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, passFd, childFd);
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
-    return pid;
-}
-
-// Waits for `pid` up to `timeout`; returns its exit status, or -1 when it is still running.
-int waitFor(pid_t pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0 && errno != EINTR)
-            return 255;
-        if (Clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 } // namespace
 
@@ -206,14 +162,7 @@ void XServer::stop()
 
 void XServer::stopProcess(pid_t& pid)
 {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    if (waitFor(pid, std::chrono::seconds(5)) < 0) {
-        ::kill(pid, SIGKILL);
-        waitFor(pid, std::chrono::seconds(5));
-    }
-    pid = -1;
+    stopChild(pid);
 }
 
 QString XServer::logTail(const QString& name) const
