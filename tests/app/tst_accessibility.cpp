@@ -150,6 +150,9 @@ QStringList faultsOf(QWidget* window, QAccessible::Role expectedRole) {
 class AccessibilityTest : public QObject {
     Q_OBJECT
 private slots:
+    // The windows' images come from the program's resources, as in the program.
+    void initTestCase() { Q_INIT_RESOURCE(resources); }
+
     void everyControlNamed_data() {
         QTest::addColumn<QString>("window");
         QTest::addColumn<int>("page");
