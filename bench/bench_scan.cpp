@@ -5,8 +5,9 @@
 
 #include "appfixture.h"
 
+#include "scheduler/engine.h"
 #include "scheduler/scanloop.h"
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 #include "views/frmMain.h"
 
 #include <sqlite3.h>
@@ -110,7 +111,7 @@ int main(int argc, char* argv[]) {
     if (!f.start())
         qFatal("the start-up sequence failed");
     f.main().Timer1().setEnabled(false);
-    tw::ScanLoop scan(*f.state, *f.windows);
+    tw::SchedulerEngine& scan = *f.engine;
     // A real tick comes a full interval after start-up: let the windows finish laying out
     // the list first, so that its one-time layout is not counted in the first ticks.
     QElapsedTimer settle;
@@ -138,7 +139,7 @@ int main(int argc, char* argv[]) {
             qFatal("the start-up sequence failed");
         g.main().Timer1().setEnabled(false);
         g.state->RetroScanEnabled = true;
-        tw::ScanLoop missedScan(*g.state, *g.windows);
+        tw::SchedulerEngine& missedScan = *g.engine;
         const Figures all = measure([&] {
             g.state->NotifyPending = false;
             missedScan.tick();

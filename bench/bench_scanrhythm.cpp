@@ -6,7 +6,7 @@
 // Prints each delay and their minimum, median and maximum (target: under one second).
 
 #include "app/startup.h"
-#include "app/windowregistry.h"
+#include "app/program.h"
 #include "platform/helpwindow.h"
 #include "recordingdialogs.h"
 #include "recordingprograms.h"
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     tw::test::RecordingPrograms programs;
     tw::HelpWindow help;
     auto state = std::make_unique<tw::ProgramState>(folder.path(), tw::Seams{&dialogs, &clock, &programs, &help});
-    auto windows = std::make_unique<tw::WindowRegistry>(*state);
+    auto program = std::make_unique<tw::Program>(*state);
 
     std::vector<double> delays;
     QEventLoop loop;
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
     std::printf("started at %s with %d tasks, interval 30 s; waiting for %d minute(s)\n",
                 qPrintable(start.toString(QStringLiteral("hh:mm:ss.zzz"))), kFillerTasks + minutes, minutes);
     std::fflush(stdout);
-    if (!tw::StartupSequence(*state, *windows).run())
+    if (!tw::StartupSequence(*state, program->windows()).run())
         qFatal("start-up failed");
     QTimer::singleShot((minutes + 1) * 60 * 1000 + 5000, &loop, &QEventLoop::quit);
     loop.exec();
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
     std::printf("delay from a minute's start to its first task's begin line: min %.0f ms, median %.0f ms, max %.0f ms"
                 " (%zu of %d minutes)\n",
                 delays.front(), delays[delays.size() / 2], delays.back(), delays.size(), minutes);
-    windows.reset();
+    program.reset();
     state.reset();
     return 0;
 }

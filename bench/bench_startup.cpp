@@ -3,7 +3,7 @@
 // process's peak memory.
 
 #include "app/startup.h"
-#include "app/windowregistry.h"
+#include "app/program.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "recordingprograms.h"
@@ -46,8 +46,8 @@ int tickwellStart(int argc, char* argv[], const char* folder, QElapsedTimer& clo
     tw::test::RecordingPrograms programs;
     tw::HelpWindow help;
     tw::ProgramState state(QString::fromLocal8Bit(folder), tw::Seams{&dialogs, &systemClock, &programs, &help});
-    tw::WindowRegistry windows(state);
-    if (!tw::StartupSequence(state, windows).run())
+    tw::Program program(state);
+    if (!tw::StartupSequence(state, program.windows()).run())
         return 1;
     QCoreApplication::processEvents();
     std::printf("%lld\n", static_cast<long long>(clock.nsecsElapsed() / 1000));

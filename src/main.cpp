@@ -1,14 +1,14 @@
-// Tickwell: reads the command line, builds the program state and the windows, runs the
-// start-up sequence and the event loop.
+// Tickwell: reads the command line, builds the program state, the scheduler engine and the
+// windows that observe it, runs the start-up sequence and the event loop.
 
 #include "app/autostart.h"
 #include "app/startoptions.h"
+#include "app/program.h"
 #include "app/startup.h"
-#include "app/windowregistry.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
 #include "platform/paths.h"
-#include "platform/sound.h"
+#include "platform/qtsound.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
 
@@ -92,9 +92,9 @@ int main(int argc, char* argv[]) {
     tw::HelpWindow help;
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
-    tw::WindowRegistry windows(state);
+    tw::Program program(state);
 
-    if (!tw::StartupSequence(state, windows).run())
+    if (!tw::StartupSequence(state, program.windows()).run())
         return 1;
     return QApplication::exec();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The program's windows, each created on first use and then kept, so that a hidden window
-// keeps its state. Windows reach each other through it.
+// keeps its state. Windows reach each other, and the scheduler engine, through it.
 
 #include <QPointer>
 #include <QWidget>
@@ -11,10 +11,11 @@
 namespace tw {
 
 class ProgramState;
+class SchedulerEngine;
 
 class WindowRegistry {
 public:
-    explicit WindowRegistry(ProgramState& state) : state_(state) {}
+    WindowRegistry(ProgramState& state, SchedulerEngine& engine) : state_(state), engine_(engine) {}
     ~WindowRegistry() {
         for (auto& entry : windows_)
             delete entry.second.data();
@@ -46,9 +47,11 @@ public:
     }
 
     ProgramState& state() const { return state_; }
+    SchedulerEngine& engine() const { return engine_; }
 
 private:
     ProgramState& state_;
+    SchedulerEngine& engine_;
     std::map<std::type_index, QPointer<QWidget>> windows_;
 };
 

@@ -3,7 +3,6 @@
 // returns at once. A file that cannot be played, or a machine without an audio device, is
 // reported through the failure callback instead.
 
-#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -17,18 +16,6 @@ public:
     // Starts playing `path` once. `failed` is called at most once, from the event loop, when
     // the file is missing, cannot be read or decoded, or there is no audio device.
     virtual void playOnce(const QString& path, Failed failed) = 0;
-};
-
-// Qt Multimedia's QSoundEffect (WAV files) on the default audio output.
-class QtSound : public QObject, public Sound {
-    Q_OBJECT
-public:
-    // A file still loading after `loadTimeoutMs` counts as one that cannot be played.
-    explicit QtSound(int loadTimeoutMs = 10000);
-    void playOnce(const QString& path, Failed failed) override;
-
-private:
-    int loadTimeoutMs_;
 };
 
 } // namespace tw

@@ -17,8 +17,6 @@ bool hourglassShown = false;
 constexpr int kExposeWaitMs = 1000;
 }
 
-void yield() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
-
 void setHourglass() {
     if (hourglassShown)
         return;

@@ -1,12 +1,11 @@
 #pragma once
 // Small window-system services: yielding, the busy pointer, centring, keeping on top.
 
+#include "platform/eventloop.h"
+
 class QWidget;
 
 namespace tw::ui {
-
-// Processes the pending window events once, as a long operation does between its steps.
-void yield();
 
 // Shows the hourglass pointer over the whole application (idempotent).
 void setHourglass();

@@ -1,61 +1,62 @@
 #include "scheduler/manuallaunch.h"
 
-#include "app/windowregistry.h"
 #include "platform/database.h"
-#include "platform/ui.h"
+#include "platform/eventloop.h"
+#include "scheduler/engine.h"
 #include "scheduler/runerror.h"
+#include "scheduler/runobserver.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
-ManualLaunch::ManualLaunch(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
+ManualLaunch::ManualLaunch(SchedulerEngine& engine) : engine_(engine) {}
 
-void ManualLaunch::run() {
-    frmMain& main = windows_.get<frmMain>();
+void ManualLaunch::run(const std::function<QString()>& selectedName) {
+    ProgramState& state = engine_.state();
+    RunObserver& observer = engine_.observer();
 
     // A running tick finishes first (or its passes run out).
-    state_.waitForIdle();
+    state.waitForIdle();
 
     QString taskName;
     try {
-        state_.EndTaskRequested = false;
-        state_.RecordBusy = false;
-        state_.ScanInProgress = false;
-        ui::setHourglass();
-        main.setSelectionCommandsEnabled(false);
-        main.Timer1().setEnabled(false);  // no tick during the launch
+        state.EndTaskRequested = false;
+        state.RecordBusy = false;
+        state.ScanInProgress = false;
+        observer.busy(true);
+        observer.selectionCommandsEnabled(false);
+        engine_.Timer1().setEnabled(false);  // no tick during the launch
 
-        const QString name = main.currentListText();
-        main.setTaskListEnabled(false);
+        const QString name = selectedName();
+        observer.taskListEnabled(false);
         ui::yield();
-        state_.ensureOpen(state_.ListCursor);
-        TableCursor& cursor = *state_.ListCursor;
+        state.ensureOpen(state.ListCursor);
+        TableCursor& cursor = *state.ListCursor;
         cursor.refresh();
-        state_.RecordBusy = true;
+        state.RecordBusy = true;
 
         for (; !cursor.eof(); cursor.moveNext()) {
             if (textField(cursor, field::TASKNAME) != name)
                 continue;
             taskName = name;
-            TaskRunner(state_, windows_).run(cursor, RunOptions::manual(state_.AdvanceDateEnabled));
+            TaskRunner(engine_).run(cursor, RunOptions::manual(state.AdvanceDateEnabled));
             break;
         }
 
-        main.Timer1().setEnabled(true);
+        engine_.Timer1().setEnabled(true);
         // The list's data source is closed and opened afresh, so that it shows the table as
         // the launch left it.
-        state_.openCursor(state_.ListCursor);
-        main.setTaskListEnabled(true);
+        state.openCursor(state.ListCursor);
+        observer.taskListEnabled(true);
         ui::yield();
-        ui::restorePointer();
-        main.restoreCaption();
-        state_.ScanInProgress = false;
-        state_.RecordBusy = false;
+        observer.busy(false);
+        observer.caption(QString::fromLatin1(kNormalCaption));
+        state.ScanInProgress = false;
+        state.RecordBusy = false;
     } catch (...) {
-        endRunWithError(state_, main, taskName, std::current_exception());
+        endRunWithError(engine_, taskName, std::current_exception());
     }
 }
 

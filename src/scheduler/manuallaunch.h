@@ -3,20 +3,22 @@
 // runs as a scheduled run does, with the manual log lines, without LASTTRY or LASTRESULT,
 // and advances the task only when AdvanceDateEnabled.
 
+#include <QString>
+#include <functional>
+
 namespace tw {
 
-class ProgramState;
-class WindowRegistry;
+class SchedulerEngine;
 
 class ManualLaunch {
 public:
-    ManualLaunch(ProgramState& state, WindowRegistry& windows);
-    // Every failure ends in the run's error path; nothing escapes.
-    void run();
+    explicit ManualLaunch(SchedulerEngine& engine);
+    // Runs the task named by `selectedName`, read once a running scan has ended. Every failure
+    // ends in the run's error path; nothing escapes.
+    void run(const std::function<QString()>& selectedName);
 
 private:
-    ProgramState& state_;
-    WindowRegistry& windows_;
+    SchedulerEngine& engine_;
 };
 
 } // namespace tw

@@ -1,9 +1,9 @@
 #include "scheduler/runerror.h"
 
-#include "platform/dialogs.h"
-#include "platform/ui.h"
+#include "platform/eventloop.h"
+#include "scheduler/engine.h"
+#include "scheduler/runobserver.h"
 #include "store/programstate.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
@@ -36,19 +36,21 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
     return LaunchFailure::Other;
 }
 
-void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error) {
-    main.Timer1().setEnabled(true);
-    main.setTaskListEnabled(true);
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    ProgramState& state = engine.state();
+    RunObserver& observer = engine.observer();
+    engine.Timer1().setEnabled(true);
+    observer.taskListEnabled(true);
     ui::yield();
-    ui::restorePointer();
-    main.restoreCaption();
+    observer.busy(false);
+    observer.caption(QString::fromLatin1(kNormalCaption));
     state.ScanInProgress = false;
     state.RecordBusy = false;
 
     const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
-    state.dialogs().messageBox(&main, message.text, MbOk, message.title);
+    observer.showError(message.text, message.title);
 
-    main.Timer1().setInterval(state.ScanIntervalMs);
+    engine.Timer1().setInterval(state.ScanIntervalMs);
 }
 
 } // namespace tw

@@ -1,6 +1,6 @@
 #pragma once
-// The one error path of a run, shared by the scan and the manual launch: it puts the main
-// window back in order and shows the message that the failure's kind selects.
+// The one error path of a run, shared by the scan and the manual launch: it puts the front
+// end back in order and shows the message that the failure's kind selects.
 
 #include "platform/errors.h"
 
@@ -9,8 +9,7 @@
 
 namespace tw {
 
-class ProgramState;
-class frmMain;
+class SchedulerEngine;
 
 struct RunErrorMessage {
     QString text;
@@ -26,6 +25,6 @@ LaunchFailure failureKind(const std::exception_ptr& error);
 // Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
 // caption, clears ScanInProgress and RecordBusy, shows the message (OK button) and sets
 // Timer1's interval back to ScanIntervalMs.
-void endRunWithError(ProgramState& state, frmMain& main, const QString& taskName, const std::exception_ptr& error);
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
 
 } // namespace tw

@@ -1,17 +1,16 @@
 #include "scheduler/scanloop.h"
 
-#include "app/windowregistry.h"
 #include "platform/database.h"
-#include "platform/ui.h"
-#include "scheduler/frmNotify.h"
+#include "platform/eventloop.h"
+#include "scheduler/engine.h"
 #include "scheduler/nextoccurrence.h"
 #include "scheduler/runerror.h"
+#include "scheduler/runobserver.h"
 #include "scheduler/scanrhythm.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
-#include "views/frmMain.h"
 
 namespace tw {
 
@@ -79,81 +78,82 @@ bool isMissed(const TableCursor& cursor, const QDateTime& now) {
     return true;
 }
 
-ScanLoop::ScanLoop(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
+ScanLoop::ScanLoop(SchedulerEngine& engine) : engine_(engine) {}
 
 void ScanLoop::tick() {
-    frmMain& main = windows_.get<frmMain>();
+    ProgramState& state = engine_.state();
+    RunObserver& observer = engine_.observer();
+    Timer& timer1 = engine_.Timer1();
 
-    state_.EndTaskRequested = false;
-    state_.ScanInProgress = true;
-    main.showScanTime(state_.clock().time());
-    main.Timer1().setInterval(0);  // no tick starts while this one runs
+    state.EndTaskRequested = false;
+    state.ScanInProgress = true;
+    observer.scanStarted(state.clock().time());
+    timer1.setInterval(0);  // no tick starts while this one runs
     ui::yield();
 
     QString taskName;
     try {
-        state_.ensureOpen(state_.ScanCursor);
-        TableCursor& cursor = *state_.ScanCursor;
-        const QDateTime now = state_.clock().now();
+        state.ensureOpen(state.ScanCursor);
+        TableCursor& cursor = *state.ScanCursor;
+        const QDateTime now = state.clock().now();
         bool followUp = false;
         // One task per tick: the first due one in table order.
         for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
             if (!isDue(cursor, now))
                 continue;
             taskName = textField(cursor, field::TASKNAME);
-            runDueTask(main, cursor);
+            runDueTask(cursor);
             // Others may be due in the same minute: the next tick comes soon. A task that is
             // still due (its code is unknown, so it did not move on) does not hurry the scan.
             followUp = !stillDue(cursor, now);
             break;
         }
 
-        ui::restorePointer();
-        main.setTaskListEnabled(true);
-        main.Timer1().setInterval(state_.ScanIntervalMs);
+        observer.busy(false);
+        observer.taskListEnabled(true);
+        timer1.setInterval(state.ScanIntervalMs);
         if (followUp)
-            main.Timer1().shortenCountdown(kFollowUpTickMs);
+            timer1.shortenCountdown(kFollowUpTickMs);
 
-        if (!state_.NotifyPending && !state_.PropertiesOpen && !state_.ReminderShowing && state_.RetroScanEnabled)
+        if (!state.NotifyPending && !state.PropertiesOpen && !state.ReminderShowing && state.RetroScanEnabled)
             listMissedTasks();
 
-        main.restoreCaption();
-        state_.ScanInProgress = false;
-        state_.RecordBusy = false;
+        observer.caption(QString::fromLatin1(kNormalCaption));
+        state.ScanInProgress = false;
+        state.RecordBusy = false;
     } catch (...) {
-        endRunWithError(state_, main, taskName, std::current_exception());
+        endRunWithError(engine_, taskName, std::current_exception());
     }
 }
 
-void ScanLoop::runDueTask(frmMain& main, TableCursor& cursor) {
-    ui::setHourglass();
-    main.setSelectionCommandsEnabled(false);
-    main.setTaskListEnabled(false);
+void ScanLoop::runDueTask(TableCursor& cursor) {
+    ProgramState& state = engine_.state();
+    RunObserver& observer = engine_.observer();
+    observer.busy(true);
+    observer.selectionCommandsEnabled(false);
+    observer.taskListEnabled(false);
 
     cursor.edit();
-    cursor.setValue(field::LASTTRY, state_.clock().today());
+    cursor.setValue(field::LASTTRY, state.clock().today());
     cursor.update();
 
-    TaskRunner(state_, windows_).run(cursor, RunOptions::scheduled());
+    TaskRunner(engine_).run(cursor, RunOptions::scheduled());
 }
 
 void ScanLoop::listMissedTasks() {
-    TableCursor& cursor = *state_.ScanCursor;
-    frmNotify& notify = windows_.get<frmNotify>();
-    notify.clearRows();
-    const QDateTime now = state_.clock().now();
-    bool found = false;
+    ProgramState& state = engine_.state();
+    TableCursor& cursor = *state.ScanCursor;
+    const QDateTime now = state.clock().now();
+    QList<MissedTask> missed;
     for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
         if (!isMissed(cursor, now))
             continue;
-        found = true;
-        notify.addRow(textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
-                      textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId());
-        state_.ScanInProgress = false;
-        state_.NotifyPending = true;
+        missed.append({textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
+                       textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId()});
+        state.ScanInProgress = false;
+        state.NotifyPending = true;
     }
-    if (found)
-        notify.show();
+    engine_.observer().missedTasksFound(missed);
 }
 
 } // namespace tw

@@ -6,10 +6,8 @@
 
 namespace tw {
 
-class ProgramState;
-class WindowRegistry;
+class SchedulerEngine;
 class TableCursor;
-class frmMain;
 
 // True when the current record is due at `now`: not disabled, not a spent once-only task,
 // NEXTTIME in the same minute of the 12-hour clock and half of the day, NEXTDATE today.
@@ -24,16 +22,15 @@ bool isMissed(const TableCursor& cursor, const QDateTime& now);
 
 class ScanLoop {
 public:
-    ScanLoop(ProgramState& state, WindowRegistry& windows);
+    explicit ScanLoop(SchedulerEngine& engine);
     // Runs one tick. Every failure ends in the run's error path; nothing escapes.
     void tick();
 
 private:
-    void runDueTask(frmMain& main, TableCursor& cursor);
+    void runDueTask(TableCursor& cursor);
     void listMissedTasks();
 
-    ProgramState& state_;
-    WindowRegistry& windows_;
+    SchedulerEngine& engine_;
 };
 
 } // namespace tw

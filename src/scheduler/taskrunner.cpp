@@ -1,16 +1,14 @@
 #include "scheduler/taskrunner.h"
 
-#include "app/windowregistry.h"
-#include "editing/Form2.h"
 #include "platform/database.h"
-#include "platform/ui.h"
-#include "reminders/frmReminder.h"
+#include "platform/eventloop.h"
 #include "scheduler/activitylog.h"
+#include "scheduler/engine.h"
 #include "scheduler/nextoccurrence.h"
+#include "scheduler/runobserver.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
-#include "views/frmMain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -95,10 +93,10 @@ RunOptions RunOptions::manual(bool advanceDate) {
 
 QString runCaption(const QString& what) { return QStringLiteral("Tickwell - ") + what; }
 
-TaskRunner::TaskRunner(ProgramState& state, WindowRegistry& windows)
-    : state_(state), windows_(windows), main_(windows.get<frmMain>()) {}
+TaskRunner::TaskRunner(SchedulerEngine& engine)
+    : engine_(engine), state_(engine.state()), observer_(engine.observer()) {}
 
-void TaskRunner::caption(const QString& text) { main_.setCaption(text); }
+void TaskRunner::caption(const QString& text) { observer_.caption(text); }
 
 void TaskRunner::yieldTimes(int count) {
     for (int i = 0; i < count; ++i)
@@ -124,9 +122,9 @@ void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
         writeActivityLog(state_, LogEvent::End, options.logPrefix, name);
     } catch (...) {
         // The run is over: no End Task, no counting wait, no half-made edit.
-        main_.setEndTaskEnabled(false);
-        main_.tmrWait().setInterval(0);
-        main_.clearWaitSeconds();
+        observer_.endTaskEnabled(false);
+        engine_.tmrWait().setInterval(0);
+        observer_.waitSecondsCleared();
         state_.WaitSeconds = 0;
         if (cursor.isOpen() && cursor.isEditing())
             cursor.cancelUpdate();
@@ -141,7 +139,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
     const int windowState = windowStateOf(cursor);
     const bool isMacro = flagField(cursor, field::ISMACRO);
 
-    main_.setEndTaskEnabled(true);
+    observer_.endTaskEnabled(true);
     countPasses(options.passesBeforeStart);
     const TaskId task = state_.programs().start(commandLine, windowState);
     ui::yield();
@@ -155,7 +153,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
     // A program started minimised gets no keys.
     if (isMacro && windowState != WindowMinimised && !state_.EndTaskRequested) {
         playMacro(cursor, task, options);
-        caption(QStringLiteral("Tickwell"));
+        caption(QString::fromLatin1(kNormalCaption));
     }
 
     if (options.recordResult) {
@@ -164,7 +162,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
         cursor.setValue(field::LASTRESULT, kResultStarted);
         cursor.update();
     }
-    main_.setEndTaskEnabled(false);
+    observer_.endTaskEnabled(false);
     state_.EndTaskRequested = true;
 }
 
@@ -258,49 +256,39 @@ bool TaskRunner::waitForWindow(TaskId task) {
 
 void TaskRunner::timedWait(int seconds) {
     state_.WaitSeconds = 0;
-    main_.tmrWait().setInterval(1000);
+    engine_.tmrWait().setInterval(1000);
     WaitPass pass;
     // tmrWait counts the seconds during the passes; End Task ends the wait at once.
     while (state_.WaitSeconds < seconds && !state_.EndTaskRequested) {
-        main_.showWaitSeconds(state_.WaitSeconds);
+        observer_.waitSecondsCounted(state_.WaitSeconds);
         pass();
     }
-    main_.clearWaitSeconds();
+    observer_.waitSecondsCleared();
     state_.WaitSeconds = 0;
-    main_.tmrWait().setInterval(0);
+    engine_.tmrWait().setInterval(0);
 }
 
 void TaskRunner::showReminder(TableCursor& cursor) {
-    const QString subject = textField(cursor, field::TASKNAME);
-    const QString time = storedTimeText(cursor.value(field::NEXTTIME));
-    const QString date = storedDateText(cursor.value(field::NEXTDATE));
-    const QString detail = textField(cursor, field::DETAIL);
+    const ReminderText reminder{textField(cursor, field::TASKNAME), storedTimeText(cursor.value(field::NEXTTIME)),
+                                storedDateText(cursor.value(field::NEXTDATE)), textField(cursor, field::DETAIL)};
     // The sound starts first: a message about the window's position must not hold it back.
     playReminderSound(state_);
-    windows_.get<frmReminder>().showReminder(subject, time, date, detail);
+    observer_.showReminder(reminder);
     ui::yield();
 }
 
 void TaskRunner::advance(TableCursor& cursor) {
-    Form2* properties = windows_.find<Form2>();
-    const bool propertiesVisible = properties && properties->isVisible();
-    if (!propertiesVisible) {
-        if (state_.PropsCursor)
-            state_.PropsCursor->refresh();
-        else
-            windows_.get<Form2>().InitDB();
-    }
+    observer_.advanceStarting(AdvanceKind::AfterRun);
 
     const QString freq = textField(cursor, field::FREQ);
     if (!isFrequencyCode(freq))
         return;
     advanceAndCommit(cursor);
 
-    properties = windows_.find<Form2>();
-    if (freq == QLatin1String(freq::Once) || !properties)
+    if (freq == QLatin1String(freq::Once))
         return;
-    properties->showNextLaunch(textField(cursor, field::TASKNAME), dateField(cursor, field::NEXTDATE),
-                               timeField(cursor, field::NEXTTIME));
+    observer_.taskAdvanced(AdvanceKind::AfterRun, textField(cursor, field::TASKNAME),
+                           dateField(cursor, field::NEXTDATE), timeField(cursor, field::NEXTTIME));
 }
 
 } // namespace tw

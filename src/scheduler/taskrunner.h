@@ -11,9 +11,9 @@
 namespace tw {
 
 class ProgramState;
-class WindowRegistry;
+class RunObserver;
+class SchedulerEngine;
 class TableCursor;
-class frmMain;
 
 struct RunOptions {
     // Put before "Begin Task: " and "End Task:   " in the log.
@@ -39,18 +39,18 @@ struct RunOptions {
 
 class TaskRunner {
 public:
-    TaskRunner(ProgramState& state, WindowRegistry& windows);
+    explicit TaskRunner(SchedulerEngine& engine);
 
     // Runs the current record of `cursor`: the begin line, the reminder or the procedure,
     // the advance, the end line. Errors propagate to the caller's error path; the run has
-    // then tidied the main window's End Task command, seconds label and wait timer.
+    // then tidied End Task, the seconds counter and the wait timer.
     void run(TableCursor& cursor, const RunOptions& options);
 
     // Runs the procedure of the current record of `cursor`: starts its program, plays its
     // macro and, with `recordResult`, sets LASTRESULT to 1.
     void runProcedure(TableCursor& cursor, const RunOptions& options);
 
-    // Shows frmReminder modeless, fills it from the current record of `cursor` and yields.
+    // Has the reminder of the current record of `cursor` shown (with its sound) and yields.
     void showReminder(TableCursor& cursor);
 
     // Advances the current record of `cursor` by its frequency (committed) and, when the
@@ -66,9 +66,9 @@ private:
     void caption(const QString& text);
     void yieldTimes(int count);
 
+    SchedulerEngine& engine_;
     ProgramState& state_;
-    WindowRegistry& windows_;
-    frmMain& main_;
+    RunObserver& observer_;
     QStringList keys_;  // MACRO1..MACRO5 of the procedure being played
 };
 

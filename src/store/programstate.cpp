@@ -1,7 +1,7 @@
 #include "store/programstate.h"
 
 #include "platform/paths.h"
-#include "platform/ui.h"
+#include "platform/eventloop.h"
 #include "store/taskrecord.h"
 
 namespace tw {

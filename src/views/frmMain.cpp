@@ -9,10 +9,7 @@
 #include "platform/paths.h"
 #include "platform/ui.h"
 #include "reminders/frmReminderSetup.h"
-#include "scheduler/frmNotify.h"
-#include "scheduler/manuallaunch.h"
-#include "scheduler/nextoccurrence.h"
-#include "scheduler/scanloop.h"
+#include "scheduler/engine.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
@@ -43,9 +40,6 @@ constexpr const char* kCloseQuestion =
 constexpr const char* kCloseTitle = "Close Tickwell ?";
 constexpr int kActivationRetryMs = 200;
 constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
-constexpr const char* kAdvanceFailed =
-    "Tickwell encountered an error while attempting to advance the date of this task.  It is recommended that you "
-    "close and restart Tickwell.";
 
 // Names are compared without surrounding blanks and without regard to case.
 bool sameTaskName(const QString& a, const QString& b) {
@@ -73,15 +67,10 @@ bool isSelectionKey(int key) {
 frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     : state_(state),
       windows_(windows),
+      engine_(windows.engine()),
       ui(std::make_unique<Ui::frmMain>()),
-      timer1_(new Timer(this)),
-      tmrWait_(new Timer(this)),
-      scanLoop_(std::make_unique<ScanLoop>(state, windows)),
-      manualLaunch_(std::make_unique<ManualLaunch>(state, windows)) {
+      timer1_(&engine_.Timer1()) {
     ui->setupUi(this);
-    timer1_->setObjectName(QStringLiteral("Timer1"));
-    tmrWait_->setObjectName(QStringLiteral("tmrWait"));
-    tmrWait_->setInterval(0);
     // The window keeps its size: a title with the system menu, minimise and close, but no
     // maximise button; the size itself is fixed at start-up.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -101,15 +90,13 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
     ui->dblName->installEventFilter(this);
     connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
     connect(ui->dblName, &QListWidget::itemDoubleClicked, this, [this] { openProperties(false); });
-
-    // The scan keeps step with the wall clock (see ScanRhythm).
-    timer1_->followClock(state_.clock(),
-                         [this](const QDateTime& now, int intervalMs) { return scanRhythm_.nextTick(now, intervalMs); });
-    connect(timer1_, &Timer::timeout, this, [this] { scanLoop_->tick(); });
-    connect(tmrWait_, &Timer::timeout, this, [this] { ++state_.WaitSeconds; });
 }
 
 frmMain::~frmMain() = default;
+
+Timer& frmMain::Timer1() { return engine_.Timer1(); }
+
+Timer& frmMain::tmrWait() { return engine_.tmrWait(); }
 
 void frmMain::refreshList() {
     const int row = ui->dblName->currentRow();
@@ -426,9 +413,10 @@ bool frmMain::closeProgram() {
     ui::setHourglass();
     state_.waitForIdle();
 
-    const bool waitTimerEnabled = tmrWait_->isEnabled();
+    Timer& waitTimer = engine_.tmrWait();
+    const bool waitTimerEnabled = waitTimer.isEnabled();
     timer1_->setEnabled(false);
-    tmrWait_->setEnabled(false);
+    waitTimer.setEnabled(false);
     ui::yield();
     try {
         refreshList();
@@ -446,7 +434,7 @@ bool frmMain::closeProgram() {
     if (!end) {
         // The program goes on: scanning resumes, and so does a macro wait that was counting.
         timer1_->setEnabled(true);
-        tmrWait_->setEnabled(waitTimerEnabled);
+        waitTimer.setEnabled(waitTimerEnabled);
         return false;
     }
 
@@ -503,58 +491,15 @@ void frmMain::refreshOnActivation() {
 }
 
 void frmMain::launchNow() {
-    manualLaunch_->run();
-    state_.RecordBusy = false;
-    state_.ScanInProgress = false;
+    engine_.launchNow([this] { return currentListText(); });
 }
 
-void frmMain::AutoAdvance() {
-    QPointer<frmNotify> notify = windows_.find<frmNotify>();
-    try {
-        if (!propertiesVisible())
-            windows_.get<Form2>().InitDB();
-        timer1_->setEnabled(false);
-        for (int i = 0; notify && i < notify->rowCount(); ++i) {
-            const QString name = notify->taskName(i);
-            const qint64 id = notify->taskId(i);
-            ui->dblName->setEnabled(false);
-            ui::yield();
-            if (!notify || i >= notify->rowCount())
-                break;  // the window was closed meanwhile
-            state_.ensureOpen(state_.ListCursor);
-            TableCursor& cursor = *state_.ListCursor;
-            // The row's own record, once; one deleted or renamed meanwhile is skipped.
-            if (cursor.moveToId(id) && textField(cursor, field::TASKNAME) == name) {
-                const QString freq = textField(cursor, field::FREQ);
-                if (freq == QLatin1String(freq::Once) || !isFrequencyCode(freq))
-                    continue;  // left as it stands, and so are its row's texts
-                advanceAndCommit(cursor);
-                const QDate date = dateField(cursor, field::NEXTDATE);
-                const QTime time = timeField(cursor, field::NEXTTIME);
-                notify->setRowDate(i, storedDateText(cursor.value(field::NEXTDATE)));
-                if (freq == QLatin1String(freq::Minutes) || freq == QLatin1String(freq::Hourly))
-                    notify->setRowTime(i, textforms::timeHhNnAmPm(time));
-                if (propertiesVisible())
-                    windows_.get<Form2>().showNextLaunch(name, date, time);
-            }
-        }
-    } catch (const std::exception&) {
-        // The scan and the list go on: the tasks advanced so far keep their new values.
-        timer1_->setEnabled(true);
-        ui->dblName->setEnabled(true);
-        state_.dialogs().messageBox(this, QString::fromLatin1(kAdvanceFailed), MbOk);
-        return;
-    }
-    timer1_->setEnabled(true);
-    if (state_.ListCursor)
-        state_.ListCursor->close();
-    ui->dblName->setEnabled(true);
-}
+void frmMain::AutoAdvance() { engine_.AutoAdvance(); }
 
 void frmMain::on_cmdLaunch_clicked() { launchNow(); }
 
 void frmMain::on_mnuLaunch_triggered() { launchNow(); }
 
-void frmMain::on_mnuEndTask_triggered() { state_.EndTaskRequested = true; }
+void frmMain::on_mnuEndTask_triggered() { engine_.endTask(); }
 
 } // namespace tw

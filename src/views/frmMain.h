@@ -1,8 +1,8 @@
 #pragma once
-// The main window: the task list, the commands and menus, and the two timers of the scheduler.
+// The main window: the task list, the commands and menus. It shows the scheduler engine's
+// state and offers its two timers under their names.
 
 #include "platform/timer.h"
-#include "scheduler/scanrhythm.h"
 
 #include <QMainWindow>
 #include <QSize>
@@ -17,9 +17,8 @@ class QTime;
 namespace tw {
 
 class ProgramState;
+class SchedulerEngine;
 class WindowRegistry;
-class ScanLoop;
-class ManualLaunch;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -30,8 +29,8 @@ public:
     // The controls, for tests that find them by name. The rest of the program uses the
     // operations below.
     Ui::frmMain& controls() { return *ui; }
-    Timer& Timer1() { return *timer1_; }
-    Timer& tmrWait() { return *tmrWait_; }
+    Timer& Timer1();
+    Timer& tmrWait();
 
     // Starts the scan timer Timer1.
     void startScan();
@@ -61,11 +60,7 @@ public:
     // The text of the list's current item, empty when there is none.
     QString currentListText() const;
 
-    // Advances every task listed in the missed-task window by one step of its frequency
-    // (once-only tasks and unknown codes are left alone, names no longer in the table are
-    // skipped) and shows the new dates and times in the window's rows and, when it stands on
-    // the task, in the properties dialog. The scan timer is held meanwhile. An error ends it
-    // with a message; the tasks advanced before keep their new values.
+    // Advance All of the missed-task window: the engine's AutoAdvance.
     void AutoAdvance();
 
     // Re-reads ListCursor from its first record and lists every TASKNAME in table order. The
@@ -126,16 +121,13 @@ private:
 
     ProgramState& state_;
     WindowRegistry& windows_;
+    SchedulerEngine& engine_;
     std::unique_ptr<Ui::frmMain> ui;
     Timer* timer1_;
-    Timer* tmrWait_;
-    ScanRhythm scanRhythm_;
     QSize fixedSize_;
     QString selectedName_;
     std::function<void()> endProgram_;
     bool closing_ = false;
-    std::unique_ptr<ScanLoop> scanLoop_;
-    std::unique_ptr<ManualLaunch> manualLaunch_;
 };
 
 } // namespace tw

@@ -295,7 +295,7 @@ private slots:
         const QString log = QString::fromUtf8(contents(app.folder.file("TickLog.log")));
         QVERIFY2(log.startsWith("Task list: added the missing columns TYPE, DETAIL, CMDLINE, WINDOWSTATE"), qPrintable(log));
         QVERIFY(log.endsWith(" at 12/21/26, 10:30:05 AM\r\n"));
-        ScanLoop(*app.state, *app.windows).tick();
+        app.engine->tick();
         QVERIFY(app.dialogs.messages.isEmpty());
     }
 

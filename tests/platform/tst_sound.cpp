@@ -1,7 +1,7 @@
 // The real sound seam on a sound server of the test's own: it returns at once, plays a sound
 // to its end, and reports, once, a file that is missing and one that is no sound.
 
-#include "platform/sound.h"
+#include "platform/qtsound.h"
 #include "soundserver.h"
 #include "wavfile.h"
 

@@ -1,7 +1,7 @@
 // The real sound seam on a machine without an audio device: the reminder's sound is reported
 // as not played, once, and the call returns at once.
 
-#include "platform/sound.h"
+#include "platform/qtsound.h"
 #include "soundserver.h"
 #include "wavfile.h"
 

@@ -3,6 +3,7 @@
 // records and log lines back, and a fast stand-in for the one-second ticks of tmrWait.
 
 #include "appfixture.h"
+#include "storedrecords.h"
 
 #include "ui_frmMain.h"
 
@@ -11,7 +12,6 @@
 #include "store/taskrecord.h"
 #include "views/frmMain.h"
 
-#include <QFile>
 #include <QTimer>
 #include <QtTest>
 
@@ -32,31 +32,10 @@ public:
         state->ScanIntervalMs = 600000;
         main().Timer1().setInterval(state->ScanIntervalMs);
     }
-    void tick() { ScanLoop(*state, *windows).tick(); }
+    void tick() { engine->tick(); }
     Ui::frmMain& c() { return main().controls(); }
     void at(const QTime& time, const QDate& date = QDate(2026, 12, 21)) { clock.set(QDateTime(date, time)); }
 };
-
-// The stored record named `name` (the first of that name).
-inline TaskRecord storedTask(const TaskFolder& folder, const QString& name) {
-    auto db = Database::open(folder.databasePath());
-    auto cursor = db->openTable(QString::fromLatin1(kTasksTable));
-    for (cursor->moveFirst(); !cursor->eof(); cursor->moveNext())
-        if (textField(*cursor, field::TASKNAME) == name)
-            return readTaskRecord(*cursor);
-    qFatal("no such task");
-}
-
-// TickLog.log as lines (without their CR LF); empty when it does not exist.
-inline QStringList logLines(const TaskFolder& folder) {
-    QFile f(folder.file("TickLog.log"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    QString text = QString::fromUtf8(f.readAll());
-    if (text.endsWith(QLatin1String("\r\n")))
-        text.chop(2);
-    return text.isEmpty() ? QStringList() : text.split(QStringLiteral("\r\n"));
-}
 
 // Delivers the ticks of tmrWait at once while it runs (interval 1000), so that waits of
 // minutes pass in moments: like a real second, each tick comes only after the wait has shown

@@ -29,7 +29,9 @@ void select(SchedulerFixture& f, const QString& name) {
     f.c().dblName->setCurrentItem(items.first());
 }
 
-void launch(SchedulerFixture& f) { ManualLaunch(*f.state, *f.windows).run(); }
+void launch(SchedulerFixture& f) {
+    ManualLaunch(*f.engine).run([&f] { return f.main().currentListText(); });
+}
 } // namespace
 
 class TestManualLaunch : public QObject {

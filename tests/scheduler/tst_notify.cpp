@@ -8,7 +8,7 @@
 
 #include "editing/Form2.h"
 #include "platform/ui.h"
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 
 #include <QCheckBox>
 #include <QListWidget>

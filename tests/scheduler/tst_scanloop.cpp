@@ -10,7 +10,7 @@
 #include "editing/Form2.h"
 #include "platform/ui.h"
 #include "reminders/frmReminder.h"
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 #include "store/textforms.h"
 
 #include <QDir>

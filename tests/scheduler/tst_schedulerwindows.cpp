@@ -9,7 +9,7 @@
 
 #include "editing/Form2.h"
 #include "reminders/frmReminder.h"
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 
 #include <QAbstractButton>
 #include <QLabel>

@@ -9,13 +9,15 @@ AppFixture::AppFixture(bool withDatabase)
     : folder(withDatabase),
       clock(QDateTime(QDate(2026, 12, 21), QTime(10, 30, 5))),
       state(std::make_unique<ProgramState>(folder.path(), Seams{&dialogs, &clock, &programs, &help, &sound})),
-      windows(std::make_unique<WindowRegistry>(*state)) {
+      program(std::make_unique<Program>(*state)),
+      engine(&program->engine()),
+      windows(&program->windows()) {
     // Tests put the help document they need into the temporary folder.
     state->setHelpFolder(folder.path());
 }
 
 AppFixture::~AppFixture() {
-    windows.reset();
+    program.reset();
     state.reset();
 }
 

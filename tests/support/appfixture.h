@@ -1,8 +1,9 @@
 #pragma once
 // The whole program in a test: a temporary program folder, the program state with the
-// message-box responder, the settable clock and the program-control double, and the windows.
+// message-box responder, the settable clock and the program-control double, the scheduler
+// engine, and the windows observing it.
 
-#include "app/windowregistry.h"
+#include "app/program.h"
 #include "platform/helpwindow.h"
 #include "recordingdialogs.h"
 #include "recordingprograms.h"
@@ -35,7 +36,9 @@ public:
     HelpWindow help;
     RecordingSound sound;
     std::unique_ptr<ProgramState> state;
-    std::unique_ptr<WindowRegistry> windows;
+    std::unique_ptr<Program> program;
+    SchedulerEngine* engine;
+    WindowRegistry* windows;
 };
 
 } // namespace tw::test

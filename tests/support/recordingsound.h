@@ -4,6 +4,7 @@
 
 #include "platform/sound.h"
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 

@@ -10,7 +10,7 @@
 #include "reminders/frmReminder.h"
 #include "reminders/frmReminderSetup.h"
 #include "reminders/frmSnooze.h"
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 #include "ui_Form2.h"
 #include "ui_frmMain.h"
 #include "ui_frmWizard.h"

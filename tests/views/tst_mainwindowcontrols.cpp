@@ -66,8 +66,8 @@ private slots:
         QVERIFY(seconds->text().isEmpty());
         QCOMPARE(seconds->font().family(), QStringLiteral("Times New Roman"));
         QVERIFY(main.findChild<QLabel*>("Image1"));
-        QVERIFY(main.findChild<Timer*>("Timer1"));
-        QVERIFY(main.findChild<Timer*>("tmrWait"));
+        QCOMPARE(main.Timer1().objectName(), QStringLiteral("Timer1"));
+        QCOMPARE(main.tmrWait().objectName(), QStringLiteral("tmrWait"));
         QVERIFY(!main.tmrWait().isRunning());
     }
 

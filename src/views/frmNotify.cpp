@@ -1,4 +1,4 @@
-#include "scheduler/frmNotify.h"
+#include "views/frmNotify.h"
 
 #include "ui_frmNotify.h"
 

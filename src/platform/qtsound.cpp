@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/qtsound.h"
 
 #include <QAudioDevice>
 #include <QFileInfo>
