@@ -6,6 +6,8 @@
 #include <QVariant>
 #include <QWidget>
 
+#include <functional>
+
 namespace tw::accessible {
 
 namespace {
@@ -65,16 +67,26 @@ void installFactory() {
     (void)installed;
 }
 
+// Qt may have made the widget's interface already (as the widget was created); one made
+// before the widget was marked is dropped, so that the next reader gets the marked one.
+void dropIfStale(QWidget* widget, const std::function<bool(QAccessibleInterface*)>& stale) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+    if (iface && stale(iface))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(iface));
+}
+
 } // namespace
 
 void setRole(QWidget* widget, QAccessible::Role role) {
     installFactory();
     widget->setProperty(kRoleProperty, static_cast<int>(role));
+    dropIfStale(widget, [role](QAccessibleInterface* iface) { return iface->role() != role; });
 }
 
 void setRadioRole(QAbstractButton* button) {
     installFactory();
     button->setProperty(kRadioProperty, true);
+    dropIfStale(button, [](QAccessibleInterface* iface) { return dynamic_cast<RadioChoice*>(iface) == nullptr; });
 }
 
 void valueChanged(QWidget* widget) {

@@ -11,6 +11,7 @@
 #include "editing/pickers.h"
 #include "platform/dialogs.h"
 #include "reminders/frmReminder.h"
+#include "reminders/frmSnooze.h"
 #include "ui_frmClock.h"
 #include "ui_frmMain.h"
 #include "ui_frmReminder.h"
@@ -22,6 +23,7 @@
 #include <QCalendarWidget>
 #include <QFile>
 #include <QListWidget>
+#include <QRadioButton>
 #include <QMessageBox>
 #include <QTableView>
 #include <QTextBrowser>
@@ -265,6 +267,34 @@ private slots:
         QCOMPARE(alert->text(QAccessible::Description),
                  QStringLiteral("You have a scheduled reminder message: Regarding: Call. Date: 12/22/26. "
                                 "Time: 11:00:00 AM."));
+    }
+
+    // The snooze choices read as radio buttons with their checked state, and pressing one
+    // from assistive technology chooses it alone.
+    void snoozeChoicesAreRadioButtons() {
+        AppFixture app;
+        QVERIFY(app.start());
+        frmSnooze& snooze = app.windows->get<frmSnooze>();
+        snooze.show();
+        const QList<QRadioButton*> choices = snooze.findChildren<QRadioButton*>();
+        QCOMPARE(choices.size(), 8);
+        for (QRadioButton* choice : choices) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(choice);
+            QCOMPARE(iface->role(), QAccessible::RadioButton);
+            QCOMPARE(iface->text(QAccessible::Name), choice->text());
+            QVERIFY(iface->state().checkable);
+            QVERIFY(!iface->state().checked);
+        }
+        QRadioButton* hour = snooze.findChild<QRadioButton*>(QStringLiteral("opt1hour"));
+        QRadioButton* day = snooze.findChild<QRadioButton*>(QStringLiteral("opt1day"));
+        QAccessible::queryAccessibleInterface(hour)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(hour->isChecked());
+        QVERIFY(QAccessible::queryAccessibleInterface(hour)->state().checked);
+        QAccessible::queryAccessibleInterface(day)->actionInterface()->doAction(
+            QAccessibleActionInterface::pressAction());
+        QVERIFY(day->isChecked());
+        QVERIFY(!hour->isChecked());
     }
 
     // The clock face is a focusable clock whose value is its time.

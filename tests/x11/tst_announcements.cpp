@@ -11,6 +11,7 @@
 #include "editing/pickers.h"
 #include "platform/dialogs.h"
 #include "reminders/frmReminder.h"
+#include "reminders/frmSnooze.h"
 #include "ui_frmMain.h"
 #include "views/frmMain.h"
 
@@ -19,6 +20,7 @@
 #include <QCalendarWidget>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -152,6 +154,22 @@ private slots:
         const auto focus = first(QAccessible::Focus, [](const Heard& h) { return h.role == QAccessible::ListItem; });
         QVERIFY2(focus, qPrintable(summary()));
         QCOMPARE(focus->name, QStringLiteral("first"));
+    }
+
+    // Windows made while accessibility is on read as they do when it is off.
+    void rolesHoldWithAccessibilityOn() {
+        AppFixture app;
+        QVERIFY(app.start());
+        frmSnooze& snooze = app.windows->get<frmSnooze>();
+        snooze.show();
+        for (QRadioButton* choice : snooze.findChildren<QRadioButton*>())
+            QCOMPARE(QAccessible::queryAccessibleInterface(choice)->role(), QAccessible::RadioButton);
+        snooze.close();
+        openPicker(Picker::frmCalWiz, *app.state, &app.main(), [](const QString&) {});
+        QPointer<QDialog> clock = openPickerWindow(Picker::frmCalWiz);
+        QVERIFY(clock);
+        QCOMPARE(QAccessible::queryAccessibleInterface(clock->findChild<ClockFace*>())->role(), QAccessible::Clock);
+        clock->close();
     }
 
     void calendarSaysTheDayItMovesTo() {
