@@ -2,7 +2,9 @@
 // has a window role and a name; every control that takes the focus or can be pressed has a name
 // of its own (or a label tied to it), no two controls shown together share a name, images are
 // named, names read no arrows made of punctuation, and every radio button sits in a named group.
-// The reminder window is an alert that says its subject, date, time and message.
+// The reminder window is an alert that says its subject, date, time and message; the clock face
+// is a clock whose value is its time; the calendar reads its days as full dates; the snooze
+// choices are radio buttons. (What is announced as things happen: tests/x11/tst_announcements.)
 
 #include "appfixture.h"
 #include "windowtour.h"
@@ -13,7 +15,6 @@
 #include "reminders/frmReminder.h"
 #include "reminders/frmSnooze.h"
 #include "ui_frmClock.h"
-#include "ui_frmMain.h"
 #include "ui_frmReminder.h"
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
@@ -22,7 +23,6 @@
 #include <QAccessible>
 #include <QCalendarWidget>
 #include <QFile>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QMessageBox>
 #include <QTableView>
@@ -367,26 +367,6 @@ private slots:
         QCOMPARE(nameOf(calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_nextmonth"))),
                  QStringLiteral("Next month, February 2027"));
         dialog->close();
-    }
-
-    // Entering the main list from the keyboard reads a task even before the user picked one.
-    void mainListReportsCurrentItem() {
-        AppFixture app;
-        app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
-        QVERIFY(app.start());
-        frmMain& main = app.main();
-        main.show();
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        QListWidget* list = main.controls().dblName;
-        list->setCurrentItem(nullptr);
-        main.controls().cmdClose->setFocus();
-        list->setFocus(Qt::TabFocusReason);
-        QAccessibleInterface* current = QAccessible::queryAccessibleInterface(list)->focusChild();
-        QVERIFY2(current, "the list reports no current item");
-        QCOMPARE(current->text(QAccessible::Name), QStringLiteral("first"));
-        // Being read is not choosing: the commands that need a chosen task stay off.
-        QVERIFY(list->selectedItems().isEmpty());
-        QVERIFY(!main.controls().cmdDelete->isEnabled());
     }
 };
 

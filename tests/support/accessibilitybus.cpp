@@ -7,32 +7,11 @@
 
 #include <stdexcept>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <unistd.h>
-
 namespace tw::test {
 
 namespace {
 
 const char* const kLauncher = "/usr/libexec/at-spi-bus-launcher";
-
-// Reads what a child writes on `fd` up to its first newline, for up to 20 seconds.
-std::string readLine(int fd) {
-    std::string line;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0) {
-            char buffer[256];
-            const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            line.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    return line.find('\n') == std::string::npos ? std::string() : line.substr(0, line.find('\n'));
-}
 
 } // namespace
 
@@ -44,22 +23,9 @@ AccessibilityBus::AccessibilityBus() {
     hadAddress_ = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
     previousAddress_ = qgetenv("DBUS_SESSION_BUS_ADDRESS");
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("AccessibilityBus: pipe failed");
-    const int childFd = fds[1] == 3 ? 4 : 3;
-    try {
-        busPid_ = spawnLogged({"dbus-daemon", "--session", "--nofork", "--nopidfile",
-                               "--print-address=" + std::to_string(childFd)},
-                              dir_.filePath(QStringLiteral("bus.log")), fds[1], childFd);
-    } catch (...) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw;
-    }
-    ::close(fds[1]);
-    address_ = QString::fromStdString(readLine(fds[0]));
-    ::close(fds[0]);
+    address_ = QString::fromStdString(
+        spawnForLine({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--print-address={fd}"},
+                     dir_.filePath(QStringLiteral("bus.log")), busPid_));
     if (address_.isEmpty()) {
         const QString log = logTail(QStringLiteral("bus.log"));
         stopChild(busPid_);

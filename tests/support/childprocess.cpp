@@ -10,8 +10,10 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -39,6 +41,48 @@ pid_t spawnLogged(const std::vector<std::string>& args, const QString& logPath, 
     if (rc != 0)
         throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
     return pid;
+}
+
+std::string spawnForLine(std::vector<std::string> args, const QString& logPath, pid_t& pid)
+{
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        throw std::runtime_error("pipe failed for " + args.at(0));
+    const int childFd = fds[1] == 3 ? 4 : 3;
+    const std::string number = std::to_string(childFd);
+    for (std::string& arg : args) {
+        std::string filled;
+        std::size_t from = 0;
+        for (std::size_t at = arg.find("{fd}"); at != std::string::npos; at = arg.find("{fd}", from)) {
+            filled.append(arg, from, at - from).append(number);
+            from = at + 4;
+        }
+        arg = filled.append(arg, from, std::string::npos);
+    }
+    try {
+        pid = spawnLogged(args, logPath, fds[1], childFd);
+    } catch (...) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        throw;
+    }
+    ::close(fds[1]);
+
+    std::string text;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (text.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buffer[256];
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fds[0]);
+    const std::size_t end = text.find('\n');
+    return end == std::string::npos ? std::string() : text.substr(0, end);
 }
 
 int waitFor(pid_t pid, std::chrono::milliseconds timeout)

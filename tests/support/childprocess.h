@@ -18,6 +18,11 @@ namespace tw::test {
 pid_t spawnLogged(const std::vector<std::string>& args, const QString& logPath, int passFd = -1,
                   int childFd = -1);
 
+// Starts `args` as spawnLogged does, with the writing end of a pipe as a descriptor whose
+// number replaces each "{fd}" in the arguments, and reads the first line the child writes
+// there, for up to 20 seconds (an empty text when none came). `pid` is set to the child's.
+std::string spawnForLine(std::vector<std::string> args, const QString& logPath, pid_t& pid);
+
 // Waits for `pid` up to `timeout`; returns its exit status, or -1 when it is still running.
 int waitFor(pid_t pid, std::chrono::milliseconds timeout);
 

@@ -21,7 +21,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,40 +42,15 @@ XServer::XServer(const Options& options)
     hadDisplay_ = qEnvironmentVariableIsSet("DISPLAY");
     previousDisplay_ = qgetenv("DISPLAY");
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("XServer: pipe failed");
-    const int childFd = fds[1] == 3 ? 4 : 3;
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height)
         + "x24";
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(childFd), "-nolisten",
+    std::vector<std::string> args{"Xvfb", "-displayfd", "{fd}", "-nolisten",
                                   "tcp", "-noreset", "-screen", "0", size};
     for (const QString& arg : options.serverArguments)
         args.push_back(arg.toStdString());
-    try {
-        serverPid_ = spawnLogged(args, dir_.filePath("xvfb.log"), fds[1], childFd);
-    } catch (...) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw;
-    }
-    ::close(fds[1]);
-
     // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0) {
-            char buffer[32];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
+    const std::string number = spawnForLine(args, dir_.filePath("xvfb.log"), serverPid_);
+    if (number.empty()) {
         const QString log = logTail("xvfb.log");
         stopProcess(serverPid_);
         throw std::runtime_error("XServer: Xvfb did not start: " + log.toStdString());

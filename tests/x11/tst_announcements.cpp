@@ -139,6 +139,7 @@ private slots:
         clock->close();
     }
 
+    // Entering the main list from the keyboard says a task even before the user picked one.
     void mainListSaysItsTaskOnEntry() {
         AppFixture app;
         app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
@@ -154,6 +155,9 @@ private slots:
         const auto focus = first(QAccessible::Focus, [](const Heard& h) { return h.role == QAccessible::ListItem; });
         QVERIFY2(focus, qPrintable(summary()));
         QCOMPARE(focus->name, QStringLiteral("first"));
+        // Being read is not choosing: the commands that need a chosen task stay off.
+        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(!main.controls().cmdDelete->isEnabled());
     }
 
     // Windows made while accessibility is on read as they do when it is off.
