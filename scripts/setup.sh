@@ -10,9 +10,9 @@ packages=(
   libx11-dev libxtst-dev libxkbfile-dev libxkbcommon-dev libxres-dev
   sqlite3 libsqlite3-dev
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
-  poppler-utils fonts-dejavu-core
+  poppler-utils fonts-dejavu-core tzdata
   dbus-daemon at-spi2-core
-  dpkg-dev file desktop-file-utils appstream
+  dpkg-dev file desktop-file-utils appstream lintian
   clang libclang-rt-14-dev llvm
 )
 
@@ -31,5 +31,8 @@ fi
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 echo "setup: installing ${missing[*]}"
-$SUDO apt-get update
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+# Another apt (an unattended upgrade, a second setup) may hold the lock: wait for it up to ten
+# minutes instead of failing at once.
+apt_wait=(-o DPkg::Lock::Timeout=600)
+$SUDO apt-get "${apt_wait[@]}" update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get "${apt_wait[@]}" install -y --no-install-recommends "${missing[@]}"

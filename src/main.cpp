@@ -11,6 +11,7 @@
 #include "platform/qtsound.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
+#include "views/windowstyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -77,6 +78,7 @@ int main(int argc, char* argv[]) {
         return setAutostart(options);
 
     QApplication app(argc, argv);
+    tw::installWindowStyle();
     // The icons are compiled into the core library; make sure the linker keeps them.
     Q_INIT_RESOURCE(resources);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/tickwell.png")));

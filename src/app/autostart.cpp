@@ -38,6 +38,20 @@ QString execArgument(const QString& argument) {
     return quoted;
 }
 
+QString stringValue(const QString& text) {
+    QString value;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '\\': value += QStringLiteral("\\\\"); break;
+        case '\n': value += QStringLiteral("\\n"); break;
+        case '\r': value += QStringLiteral("\\r"); break;
+        case '\t': value += QStringLiteral("\\t"); break;
+        default: value += c;
+        }
+    }
+    return value;
+}
+
 QByteArray entryContents(const QStringList& command) {
     QStringList exec;
     for (const QString& argument : command)
@@ -46,11 +60,12 @@ QByteArray entryContents(const QStringList& command) {
                                         "Type=Application\n"
                                         "Name=Tickwell\n"
                                         "Comment=Runs scheduled programs and reminders\n"
+                                        "TryExec=%2\n"
                                         "Exec=%1\n"
                                         "Icon=tickwell\n"
                                         "Terminal=false\n"
                                         "X-GNOME-Autostart-enabled=true\n")
-                             .arg(exec.join(QLatin1Char(' ')));
+                             .arg(exec.join(QLatin1Char(' ')), stringValue(command.value(0)));
     return text.toUtf8();
 }
 

@@ -15,7 +15,11 @@ QString entryPath(const QString& configHome, const QString& userHome);
 // value of a desktop entry needs.
 QString execArgument(const QString& argument);
 
-// The desktop entry that starts `command` (program and arguments) at login.
+// A desktop entry's string value: backslash, line feed, carriage return and tab escaped.
+QString stringValue(const QString& text);
+
+// The desktop entry that starts `command` (program and arguments) at login. Its TryExec names
+// the program, so a login after the program was removed skips the entry.
 QByteArray entryContents(const QStringList& command);
 
 // Writes the entry (readable by its owner only) or removes it. Returns an empty text on

@@ -22,7 +22,7 @@ struct StartOptions {
 };
 
 // Parses `arguments` (the first is the program's name). An unknown option, a missing or wrong
-// value, or an unexpected argument sets exitCode 2 with the error and the usage in `err`.
+// value, or an unexpected argument sets exitCode 2 with a one-line error in `err`.
 StartOptions parseStartOptions(const QStringList& arguments);
 
 } // namespace tw

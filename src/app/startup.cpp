@@ -18,6 +18,27 @@
 
 namespace tw {
 
+namespace {
+
+// The folder is in use by another Tickwell: the case the fixed start-up message describes.
+class SecondInstanceError : public StoreError {
+public:
+    using StoreError::StoreError;
+};
+
+// The message for a start that failed with `failure`.
+QString startupFailedMessage(const std::exception& failure) {
+    if (dynamic_cast<const SecondInstanceError*>(&failure))
+        return QString::fromLatin1(kStartupFailedMessage);
+    if (dynamic_cast<const settings::SettingsError*>(&failure))
+        return QString::fromLatin1(kStartupSettingsMessage).arg(QString::fromUtf8(failure.what()));
+    if (const auto* store = dynamic_cast<const StoreError*>(&failure))
+        return QString::fromLatin1(kStartupFailedCauseMessage).arg(storeFailureCause(*store));
+    return QString::fromLatin1(kStartupFailedCauseMessage).arg(QString::fromUtf8(failure.what()));
+}
+
+} // namespace
+
 StartupSequence::StartupSequence(ProgramState& state, WindowRegistry& windows) : state_(state), windows_(windows) {}
 
 void StartupSequence::progress(int percent) {
@@ -32,7 +53,7 @@ void StartupSequence::progress(int percent) {
 void StartupSequence::prepareDatabase(bool compact) {
     const QString folder = state_.folder();
     if (!state_.instanceLock.acquire(folder))
-        throw StoreError("Another instance of Tickwell uses this folder");
+        throw SecondInstanceError("Another instance of Tickwell uses this folder");
     // A missing database: an interrupted compaction's sound copy takes its place, or else the
     // first start creates an empty table.
     if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
@@ -41,11 +62,14 @@ void StartupSequence::prepareDatabase(bool compact) {
 
     const bool replaceable = canReplaceTaskDatabase(folder);
     try {
-        // The compaction checks the original first, so it also serves as the check.
-        if (compact && replaceable)
-            compactTaskDatabase(folder);
-        else
+        // The compaction checks the original first, so it also serves as the check. One that
+        // fails leaves the original as it was: the start says so and goes on with it.
+        const QString compactionFailure = compact ? compactTaskDatabaseOrKeep(folder) : QString();
+        if (!compact)
             checkTaskDatabase(folder);
+        if (!compactionFailure.isEmpty())
+            state_.dialogs().messageBox(nullptr, QString::fromLatin1(kCompactionFailedMessage).arg(compactionFailure),
+                                        MbIconExclamation);
     } catch (const DamagedDatabaseError&) {
         if (!replaceable)
             throw;
@@ -149,11 +173,11 @@ bool StartupSequence::run() {
         main.startScan();
         main.show();
         return true;
-    } catch (const std::exception&) {
+    } catch (const std::exception& failure) {
         delete windows_.find<frmPrepare>();
         state_.closeCursors();
         ui::restorePointer();
-        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kStartupFailedMessage), MbOk);
+        state_.dialogs().messageBox(nullptr, startupFailedMessage(failure), MbOk);
         state_.instanceLock.release();
         return false;
     }

@@ -13,8 +13,19 @@ class frmMain;
 
 inline constexpr const char* kStartupFailedMessage =
     "There was an error opening the Task List.  Make sure that more than one instance of Tickwell is not "
-    "running.  Tickwell will now terminate.  If this message appears again, restart Windows and then "
-    "re-load Tickwell.";
+    "running.  Tickwell will now terminate.  If this message appears again, log out and back in, then "
+    "start Tickwell again.";
+
+// A start that fails for another reason than a second instance: %1 names the cause.
+inline constexpr const char* kStartupFailedCauseMessage =
+    "There was an error opening the Task List: %1.  Tickwell will now terminate.";
+
+// A setting that cannot be used: %1 is the sentence that names it.
+inline constexpr const char* kStartupSettingsMessage = "There was an error in Settings.ini: %1  Tickwell will now terminate.";
+
+// A compaction that could not be done at the start; the start goes on. %1 names the cause.
+inline constexpr const char* kCompactionFailedMessage =
+    "Tickwell could not compact the Task List: %1.  The Task List was left as it was, and Tickwell starts with it.";
 
 inline constexpr const char* kRepairMessage =
     "There was an error opening you task list.  The list may be corrupted.  Press OK to have Tickwell "

@@ -92,6 +92,8 @@ void WindowObserver::missedRowAdvanced(int row, const QString& date, const std::
         notify->setRowTime(row, *time);
 }
 
+void WindowObserver::taskListReplaced() { windows_.get<frmMain>().refreshList(); }
+
 void WindowObserver::showError(const QString& text, const QString& title) {
     windows_.state().dialogs().messageBox(&windows_.get<frmMain>(), text, MbOk, title);
 }

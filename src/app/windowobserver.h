@@ -27,6 +27,7 @@ public:
     int missedRowCount() override;
     std::optional<MissedTask> missedRow(int row) override;
     void missedRowAdvanced(int row, const QString& date, const std::optional<QString>& time) override;
+    void taskListReplaced() override;
     void showError(const QString& text, const QString& title) override;
 
 private:

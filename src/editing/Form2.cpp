@@ -99,7 +99,7 @@ Form2::~Form2() { state_.PropertiesOpen = false; }
 void Form2::Move_Props() {
     state_.waitForIdle();
     try {
-        showOptions(false, true);
+        showOptions(OptionBoxes::Set, true);
         locateTask();
         LoadTaskFields();
         applyTypeRule();
@@ -111,7 +111,8 @@ void Form2::Move_Props() {
 
 void Form2::Do_Resched() {
     try {
-        showOptions(true, false);
+        // A reschedule leaves chkAdvance as the user left it in the open dialog.
+        showOptions(OptionBoxes::CheckRetroOnly, false);
         locateTask();
         LoadTaskFields();
         applyTypeRule();
@@ -150,7 +151,7 @@ void Form2::reload(bool firstLoad) {
         LoadTaskFields();
         if (isVisible())
             showTaskCaption();
-        showOptions(true, firstLoad);
+        showOptions(OptionBoxes::CheckOnly, firstLoad);
         if (state_.PropertiesOpen)
             Do_Resched();
     } catch (const std::exception&) {
@@ -179,10 +180,10 @@ void Form2::locateTask() {
     }
 }
 
-void Form2::showOptions(bool checkOnly, bool sound) {
-    if (!checkOnly || state_.RetroScanEnabled)
+void Form2::showOptions(OptionBoxes boxes, bool sound) {
+    if (boxes == OptionBoxes::Set || state_.RetroScanEnabled)
         ui->chkRetro->setChecked(state_.RetroScanEnabled);
-    if (!checkOnly || state_.AdvanceDateEnabled)
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.AdvanceDateEnabled))
         ui->chkAdvance->setChecked(state_.AdvanceDateEnabled);
     showingOptions_ = true;
     ui->Slider1->setValue(static_cast<int>(std::lround(state_.ScanIntervalMs / 1000.0)));

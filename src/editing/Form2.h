@@ -81,9 +81,15 @@ private:
 
     // Moves PropsCursor to the record named SelectedTaskName, or to the end of the table.
     void locateTask();
+    // How showOptions treats the two option check boxes.
+    enum class OptionBoxes {
+        Set,             // chkRetro and chkAdvance both follow their values
+        CheckOnly,       // both are checked when their value is on, else left as they are
+        CheckRetroOnly,  // chkRetro is checked when on; chkAdvance keeps its state
+    };
     // Shows chkRetro, chkAdvance, Slider1 and, with `sound`, the sound controls from the
-    // program-wide values. With `checkOnly` the two check boxes are only ever checked.
-    void showOptions(bool checkOnly, bool sound);
+    // program-wide values.
+    void showOptions(OptionBoxes boxes, bool sound);
     // Disables the run options, the command line and the first macro step for a reminder.
     void applyTypeRule();
     // "Task Properties - " and the name of the current record.

@@ -161,8 +161,22 @@ void frmWizard::on_cmdBack_clicked() {
         showPage(--page_);
 }
 
-bool frmWizard::addTask() {
+namespace {
+// addTask()'s answer for a first date or time that cannot be read.
+const QString kInvalidMoment = QStringLiteral("invalid date");
+} // namespace
+
+QString frmWizard::addTask() {
     const QDate today = state_.clock().today();
+    // The entries first: only they make the date message true.
+    QTime time;
+    QDate date;
+    try {
+        time = enteredTime(ui->txtTime->displayText());
+        date = enteredDate(ui->txtDate->displayText(), today);
+    } catch (const StoreError&) {
+        return kInvalidMoment;
+    }
     try {
         auto db = Database::open(state_.databasePath());
         auto cursor = db->openTable(QString::fromLatin1(kTasksTable));
@@ -178,9 +192,7 @@ bool frmWizard::addTask() {
                                                    FreqOption::Quarterly, FreqOption::Yearly}));
         const std::optional<int> interval = freq_->intervalValue();
         cursor->setValue(field::INTERVAL, interval ? QVariant(*interval) : QVariant());
-        const QTime time = enteredTime(ui->txtTime->displayText());
         cursor->setValue(field::FIRSTTIME, time);
-        const QDate date = enteredDate(ui->txtDate->displayText(), today);
         cursor->setValue(field::FIRSTDATE, date);
         cursor->setValue(field::LASTTRY, today);
         cursor->setValue(field::LASTRESULT, kResultPending);
@@ -191,22 +203,30 @@ bool frmWizard::addTask() {
         cursor->update();
         cursor->close();
         db->close();
-    } catch (const StoreError&) {
-        return false;
+    } catch (const StoreError& e) {
+        return storeFailureCause(e);
     }
     ui::yield();
-    return true;
+    return QString();
 }
 
 void frmWizard::on_cmdFinish_clicked() {
     ui->cmdFinish->setEnabled(false);
-    if (!addTask()) {
+    const QString failure = addTask();
+    if (failure == kInvalidMoment) {
         state_.dialogs().messageBox(
             this, QStringLiteral("This task contains invalid date information.  Please enter a valid date and time."),
             MbOk, QStringLiteral("Invalid Date/Time"));
         ui->cmdFinish->setEnabled(true);
         page_ = kWhenPage;
         showPage(page_);
+        return;
+    }
+    if (!failure.isEmpty()) {
+        // Nothing was added and nothing typed is lost: Finish can be pressed again.
+        state_.dialogs().messageBox(this, QString::fromLatin1(kTaskNotAddedMessage).arg(failure), MbIconExclamation,
+                                    QLatin1String(kTaskNotAddedTitle));
+        ui->cmdFinish->setEnabled(true);
         return;
     }
     emit taskAdded();

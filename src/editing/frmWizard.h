@@ -12,6 +12,12 @@ namespace Ui { class frmWizard; }
 
 namespace tw {
 
+// Finish could not add the task to the store: %1 names the cause.
+inline constexpr const char* kTaskNotAddedMessage =
+    "The task could not be added to the Task List: %1.  Everything you entered is kept; press Finish to try again.";
+inline constexpr const char* kTaskNotAddedTitle = "Task Not Added";
+
+
 class FrequencyGroup;
 class ProgramState;
 class WindowRegistry;
@@ -67,7 +73,9 @@ private:
     // A page's entry is missing: says so with `text` and `title`, and keeps the wizard on
     // `page` with the focus in `box`.
     void stayFor(const char* text, const char* title, int page, QWidget* box);
-    bool addTask();
+    // Adds the task. Returns an empty text when it was added, kInvalidMoment when the first
+    // date or time cannot be read, and otherwise what went wrong in the store, in words.
+    QString addTask();
     // Hides the wizard and deletes it, with its macro builder, once control returns to the event loop.
     void unload();
     frmMacro& builder();

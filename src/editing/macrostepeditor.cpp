@@ -13,6 +13,7 @@
 #include <QStyle>
 #include <QWidget>
 
+#include <limits>
 #include <stdexcept>
 
 namespace tw {
@@ -49,6 +50,9 @@ MacroStepEditor::MacroStepEditor(QWidget* owner) : QObject(owner) {
     const QIcon warning = owner->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int k = 1; k <= kLines; ++k) {
         QLineEdit* text = control<QLineEdit>(owner, QStringLiteral("txtMac%1").arg(k));
+        // A line edit cuts its text at 32767 characters by default, loaded or typed alike; a
+        // key string is kept whole, however long (the store holds it as it is).
+        text->setMaxLength(std::numeric_limits<int>::max());
         lines_[slot(k)] = text;
         text->setAccessibleName(QStringLiteral("Keystrokes %1").arg(k));
         QAction* mark = text->addAction(warning, QLineEdit::TrailingPosition);

@@ -19,7 +19,7 @@
 // parser that playback uses whenever its text changes: a line that would fail is marked (a
 // warning icon with the message as its tool tip) and lblMacroCheck shows the message and
 // position of the first such line. Marking never blocks saving: the key strings are stored as
-// typed.
+// typed, whole: the lines take key strings of any length.
 
 #include <QObject>
 #include <QString>

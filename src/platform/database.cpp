@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QTime>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,9 +22,61 @@ namespace {
 constexpr int kBlockRows = 1024;
 constexpr int kBusyTimeoutMs = 5000;
 
+// The kind of failure behind an SQLite result code.
+StoreFailure failureOf(int code) {
+    switch (code & 0xFF) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return StoreFailure::Locked;
+    case SQLITE_FULL:
+        return StoreFailure::DiskFull;
+    case SQLITE_READONLY:
+        return StoreFailure::ReadOnly;
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return StoreFailure::Damaged;
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return StoreFailure::Unreadable;
+    case SQLITE_IOERR:
+        return code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ ? StoreFailure::Unreadable
+                                                                         : StoreFailure::Other;
+    default:
+        return StoreFailure::Other;
+    }
+}
+
+// SQLite's message for the last failure on `db`, with the system's reason when the failure
+// came from the file system ("disk I/O error (File too large)").
+QString detailOf(sqlite3* db) {
+    if (!db)
+        return QStringLiteral("no connection");
+    QString detail = QString::fromUtf8(sqlite3_errmsg(db));
+    const int code = sqlite3_extended_errcode(db) & 0xFF;
+    const int systemError = sqlite3_system_errno(db);
+    if ((code == SQLITE_IOERR || code == SQLITE_CANTOPEN) && systemError != 0)
+        detail += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(systemError)));
+    return detail;
+}
+
+StoreFailure failureOf(sqlite3* db) {
+    if (!db)
+        return StoreFailure::Other;
+    const int systemError = sqlite3_system_errno(db);
+    if ((sqlite3_extended_errcode(db) & 0xFF) == SQLITE_IOERR && (systemError == ENOSPC || systemError == EDQUOT))
+        return StoreFailure::DiskFull;
+    return failureOf(sqlite3_extended_errcode(db));
+}
+
+// A file that could not be created, with the system's reason `error`.
+StoreError fileCreationError(const QString& what, int error) {
+    const StoreFailure kind = error == ENOSPC || error == EDQUOT ? StoreFailure::DiskFull : StoreFailure::Other;
+    return StoreError(kind, (what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(error))).toStdString());
+}
+
 [[noreturn]] void fail(sqlite3* db, const QString& what) {
-    const char* detail = db ? sqlite3_errmsg(db) : "no connection";
-    throw StoreError((what + QStringLiteral(": ") + QString::fromUtf8(detail)).toStdString());
+    throw StoreError(failureOf(db), (what + QStringLiteral(": ") + detailOf(db)).toStdString());
 }
 
 // A prepared statement that is finalised when it goes out of scope, so no statement (and no
@@ -135,19 +189,19 @@ QString quoted(const QString& identifier) {
 void execute(sqlite3* db, const QString& sql) {
     char* error = nullptr;
     if (sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error) != SQLITE_OK) {
-        const QString message = QString::fromUtf8(error ? error : "unknown error");
         sqlite3_free(error);
-        throw StoreError(message.toStdString());
+        throw StoreError(failureOf(db), detailOf(db).toStdString());
     }
 }
 
 sqlite3* openConnection(const QString& path, int flags) {
     sqlite3* db = nullptr;
     if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr) != SQLITE_OK) {
-        const QString message = QStringLiteral("Cannot open database %1: %2")
-                                    .arg(path, QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory"));
+        const QString message =
+            QStringLiteral("Cannot open database %1: %2").arg(path, db ? detailOf(db) : QStringLiteral("out of memory"));
+        const StoreFailure kind = failureOf(db);
         sqlite3_close(db);
-        throw StoreError(message.toStdString());
+        throw StoreError(kind, message.toStdString());
     }
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
     sqlite3_extended_result_codes(db, 1);
@@ -156,16 +210,58 @@ sqlite3* openConnection(const QString& path, int flags) {
 
 } // namespace
 
+QString storeFailureCause(const StoreError& error) {
+    switch (error.kind()) {
+    case StoreFailure::Locked:
+        return QStringLiteral("the task list is locked by another program");
+    case StoreFailure::DiskFull:
+        return QStringLiteral("the disk is full");
+    case StoreFailure::ReadOnly:
+        return QStringLiteral("the task list's file may not be written");
+    case StoreFailure::Damaged:
+        return QStringLiteral("the task list's file is damaged or is not a task list");
+    case StoreFailure::Unreadable:
+        return QStringLiteral("the task list's file cannot be read");
+    case StoreFailure::Missing:
+        return QStringLiteral("the task list's file is missing");
+    case StoreFailure::Other:
+        break;
+    }
+    return QString::fromUtf8(error.what());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Database
 
-Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {}
+namespace {
+
+// The device and inode of the file at `path` (a link followed); false when it cannot be read.
+bool fileIdentity(const QString& path, unsigned long long& device, unsigned long long& inode) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return false;
+    device = static_cast<unsigned long long>(st.st_dev);
+    inode = static_cast<unsigned long long>(st.st_ino);
+    return true;
+}
+
+} // namespace
+
+Database::Database(sqlite3* db, QString path) : db_(db), path_(std::move(path)) {
+    fileIdentity(path_, device_, inode_);
+}
+
+bool Database::fileReplaced() const {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    return fileIdentity(path_, device, inode) && (device != device_ || inode != inode_);
+}
 
 Database::~Database() { close(); }
 
 std::unique_ptr<Database> Database::open(const QString& path) {
     if (!QFile::exists(path))
-        throw StoreError(QStringLiteral("Database %1 does not exist").arg(path).toStdString());
+        throw StoreError(StoreFailure::Missing, QStringLiteral("Database %1 does not exist").arg(path).toStdString());
     sqlite3* db = openConnection(path, SQLITE_OPEN_READWRITE);
     auto database = std::unique_ptr<Database>(new Database(db, path));
     // Reading the schema makes a file that is not a database fail here rather than later.
@@ -179,7 +275,7 @@ void Database::create(const QString& path, const QString& schemaSql) {
     // Create the file ourselves so that it is private to its owner from the first byte.
     const int fd = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (fd < 0)
-        throw StoreError(QStringLiteral("Cannot create database %1").arg(path).toStdString());
+        throw fileCreationError(QStringLiteral("Cannot create database %1").arg(path), errno);
     ::close(fd);
     sqlite3* db = nullptr;
     try {
@@ -200,7 +296,7 @@ std::unique_ptr<TableCursor> Database::openTable(const QString& table) {
     Statement find(db_, QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE"));
     find.bind(1, table);
     if (!find.step())
-        throw StoreError(QStringLiteral("There is no table %1").arg(table).toStdString());
+        throw StoreError(StoreFailure::Damaged, QStringLiteral("There is no table %1").arg(table).toStdString());
     auto cursor = std::unique_ptr<TableCursor>(new TableCursor(this, find.text(0)));
     cursor->moveFirst();
     return cursor;
@@ -209,7 +305,7 @@ std::unique_ptr<TableCursor> Database::openTable(const QString& table) {
 void Database::checkIntegrity(Check kind) {
     Statement check(db_, kind == Check::Full ? QStringLiteral("PRAGMA integrity_check") : QStringLiteral("PRAGMA quick_check"));
     if (!check.step() || check.text(0) != QLatin1String("ok"))
-        throw StoreError(QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
+        throw StoreError(StoreFailure::Damaged, QStringLiteral("Database %1 is damaged").arg(path_).toStdString());
 }
 
 void Database::addColumn(const QString& table, const QString& name, const QString& declaration) {
@@ -236,7 +332,7 @@ void Database::compactInto(const QString& target, unsigned mode) {
     // VACUUM INTO accepts an empty file: create it first, with its final permissions.
     const int created = ::open(name.constData(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, S_IRUSR | S_IWUSR);
     if (created < 0)
-        throw StoreError(QStringLiteral("Cannot create %1").arg(target).toStdString());
+        throw fileCreationError(QStringLiteral("Cannot create %1").arg(target), errno);
     const bool narrowed = ::fchmod(created, static_cast<mode_t>(mode & 0777)) == 0;
     ::close(created);
     try {

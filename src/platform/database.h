@@ -22,6 +22,10 @@ namespace tw {
 
 class TableCursor;
 
+// The cause of `error` in words for a message: "the disk is full", "the task list is locked by
+// another program", ...; for a failure of no known kind, the error's own text.
+QString storeFailureCause(const StoreError& error);
+
 // One connection to a database file.
 class Database {
 public:
@@ -51,6 +55,10 @@ public:
     // byte is copied, so it is never wider than that. `target` must not exist. Throws
     // StoreError; on failure `target` is removed.
     void compactInto(const QString& target, unsigned mode);
+    // True when the file at path() is no longer the one this connection opened: it was
+    // replaced (restored from a backup, copied in from another machine, a link pointed
+    // elsewhere). A missing file is no replacement: there is nothing else to open.
+    bool fileReplaced() const;
     // Closes the connection; cursors opened on it become unusable.
     void close();
     bool isOpen() const { return db_ != nullptr; }
@@ -61,6 +69,9 @@ private:
     Database(sqlite3* db, QString path);
     sqlite3* db_;
     QString path_;
+    // The identity of the file opened, by device and inode.
+    unsigned long long device_ = 0;
+    unsigned long long inode_ = 0;
 };
 
 // An updatable cursor on one table.

@@ -8,8 +8,9 @@
 
 namespace tw {
 
-int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
-    QMessageBox box(parent);
+namespace {
+
+void setTitleTextAndIcon(QMessageBox& box, const QString& text, int flags, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
     box.setText(text);
     // A screen reader reads a message box as an alert with its text as the description.
@@ -33,6 +34,13 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
     }
     if (QWidget* icon = box.findChild<QWidget*>(QStringLiteral("qt_msgboxex_icon_label")))
         icon->setAccessibleName(iconName);
+}
+
+} // namespace
+
+int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const QString& title) {
+    QMessageBox box(parent);
+    setTitleTextAndIcon(box, text, flags, title);
     if ((flags & 0x0F) == MbYesNo) {
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
         box.setDefaultButton((flags & MbDefaultButton2) ? QMessageBox::No : QMessageBox::Yes);
@@ -43,6 +51,16 @@ int QtDialogs::messageBox(QWidget* parent, const QString& text, int flags, const
     box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return AnswerOk;
+}
+
+void QtDialogs::showNotice(const QString& text, int flags, const QString& title) {
+    auto* box = new QMessageBox;
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    setTitleTextAndIcon(*box, text, flags, title);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
+    box->setModal(false);
+    box->show();
 }
 
 QString QtDialogs::openFile(QWidget* parent, const QString& caption, const QString& filter,

@@ -29,6 +29,12 @@ public:
     virtual ~Dialogs() = default;
     // Shows a modal message box; an empty title shows "Tickwell". Returns an answer code.
     virtual int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) = 0;
+    // Shows a message box with an OK button that waits for no answer: the caller goes on at
+    // once. For news that must not hold up the work (a log that cannot be written). By default
+    // it is the modal box.
+    virtual void showNotice(const QString& text, int flags, const QString& title = QString()) {
+        messageBox(nullptr, text, flags, title);
+    }
     // Shows a file-open dialog starting in `startFolder` (the last folder used when empty);
     // returns the chosen path, or an empty text when cancelled. `filter` is in Qt's form, with
     // ";;" between filters, for example "Programs (*);;Applications (*.desktop)".
@@ -43,6 +49,7 @@ public:
 class QtDialogs : public Dialogs {
 public:
     int messageBox(QWidget* parent, const QString& text, int flags, const QString& title = QString()) override;
+    void showNotice(const QString& text, int flags, const QString& title = QString()) override;
     QString openFile(QWidget* parent, const QString& caption, const QString& filter,
                      const QString& startFolder) override;
     bool choosePrinter(QWidget* parent, QPrinter& printer) override;

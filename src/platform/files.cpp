@@ -150,14 +150,25 @@ bool replaceFile(const QString& from, const QString& to)
     return syncFolderOf(to);
 }
 
-bool appendLine(const QString& path, const QString& line)
+bool appendLine(const QString& path, const QString& line, int* error)
 {
-    Descriptor file(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR));
-    if (!file.valid())
+    const auto failed = [error] {
+        if (error)
+            *error = errno;
         return false;
+    };
+    Descriptor file(::open(nativePath(path).constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW,
+                           S_IRUSR | S_IWUSR));
+    if (!file.valid())
+        return failed();
     // One write, so that the line is never split by another writer's line.
-    const bool written = writeAll(file.get(), line.toUtf8() + "\r\n");
-    return file.close() && written;
+    if (!writeAll(file.get(), line.toUtf8() + "\r\n")) {
+        const int writeError = errno;
+        file.close();
+        errno = writeError;
+        return failed();
+    }
+    return file.close() || failed();
 }
 
 } // namespace tw::files

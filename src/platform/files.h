@@ -21,7 +21,8 @@ bool syncFile(const QString& path);
 bool replaceFile(const QString& from, const QString& to);
 
 // Opens `path` for append (creating it readable by its owner only), writes `line` and CR LF,
-// closes it. Returns false on failure.
-bool appendLine(const QString& path, const QString& line);
+// closes it. A symbolic link at `path` is not followed: that fails with ELOOP and its target
+// stays untouched. Returns false on failure, with the errno in `error` when given.
+bool appendLine(const QString& path, const QString& line, int* error = nullptr);
 
 } // namespace tw::files

@@ -9,7 +9,9 @@
 #include "reminders/frmSnooze.h"
 #include "store/programstate.h"
 #include "app/windowregistry.h"
+#include "scheduler/engine.h"
 
+#include <QPointer>
 
 namespace tw {
 
@@ -50,8 +52,14 @@ void frmReminder::showReminder(const QString& subject, const QString& time, cons
     show();
 }
 
+// A scan that shows the reminder does not wait for this message: it comes once the scan ends.
 void frmReminder::topmostMessage(const char* text) {
-    state_.dialogs().messageBox(this, QString::fromLatin1(text), MbIconExclamation, QStringLiteral("Tickwell"));
+    const QString message = QString::fromLatin1(text);
+    const QPointer<frmReminder> self(this);
+    Dialogs& dialogs = state_.dialogs();
+    windows_.engine().showWhenIdle(message, [&dialogs, self, message] {
+        dialogs.messageBox(self.data(), message, MbIconExclamation, QStringLiteral("Tickwell"));
+    });
 }
 
 void frmReminder::setVisible(bool visible) {

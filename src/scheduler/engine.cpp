@@ -39,12 +39,60 @@ RunObserver& SchedulerEngine::observer() const {
     return *observer_;
 }
 
-void SchedulerEngine::tick() { scanLoop_->tick(); }
+// Marks a scan or launch under way; the messages it queued are shown once the last one ends.
+class SchedulerEngine::BusyScope {
+public:
+    explicit BusyScope(SchedulerEngine& engine) : engine_(engine) { ++engine_.busyDepth_; }
+    ~BusyScope() {
+        if (--engine_.busyDepth_ == 0)
+            engine_.showPendingMessages();
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    SchedulerEngine& engine_;
+};
+
+void SchedulerEngine::tick() {
+    if (inTick_)
+        return;
+    BusyScope busy(*this);
+    inTick_ = true;
+    scanLoop_->tick();
+    inTick_ = false;
+}
 
 void SchedulerEngine::launchNow(const std::function<QString()>& selectedName) {
+    BusyScope busy(*this);
     ManualLaunch(*this).run(selectedName);
     state_.RecordBusy = false;
     state_.ScanInProgress = false;
+}
+
+void SchedulerEngine::showWhenIdle(const QString& key, std::function<void()> show) {
+    for (const PendingMessage& waiting : messages_)
+        if (waiting.key == key)
+            return;
+    messages_.push_back({key, std::move(show)});
+    showPendingMessages();
+}
+
+void SchedulerEngine::showErrorWhenIdle(const QString& text, const QString& title) {
+    showWhenIdle(title + QLatin1Char('\n') + text, [this, text, title] { observer().showError(text, title); });
+}
+
+// One message at a time: a scan that runs while one is open queues its own behind it.
+void SchedulerEngine::showPendingMessages() {
+    if (busyDepth_ > 0 || showingMessages_)
+        return;
+    showingMessages_ = true;
+    while (!messages_.empty()) {
+        const PendingMessage next = std::move(messages_.front());
+        messages_.pop_front();
+        next.show();
+    }
+    showingMessages_ = false;
 }
 
 void SchedulerEngine::endTask() { state_.EndTaskRequested = true; }
@@ -64,8 +112,12 @@ void SchedulerEngine::AutoAdvance() {
                 break;  // the list was closed meanwhile
             state_.ensureOpen(state_.ListCursor);
             TableCursor& cursor = *state_.ListCursor;
-            // The row's own record, once; one deleted or renamed meanwhile is skipped.
+            // The row's own record, read afresh: one deleted or renamed meanwhile is skipped,
+            // and so is one that ran or was rescheduled since the list was filled, or waits
+            // for its turn to run.
             if (!cursor.moveToId(row->id) || textField(cursor, field::TASKNAME) != row->name)
+                continue;
+            if (!isMissed(cursor, state_.clock().now()) || runQueue_.contains(row->id))
                 continue;
             const QString freq = textField(cursor, field::FREQ);
             if (freq == QLatin1String(freq::Once) || !isFrequencyCode(freq))
@@ -82,7 +134,7 @@ void SchedulerEngine::AutoAdvance() {
         // The scan and the list go on: the tasks advanced so far keep their new values.
         timer1_.setEnabled(true);
         obs.taskListEnabled(true);
-        obs.showError(QString::fromLatin1(kAdvanceFailed), QString());
+        showErrorWhenIdle(QString::fromLatin1(kAdvanceFailed), QString());
         return;
     }
     timer1_.setEnabled(true);

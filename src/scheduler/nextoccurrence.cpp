@@ -3,6 +3,7 @@
 #include "platform/database.h"
 #include "platform/errors.h"
 #include "store/taskrecord.h"
+#include "store/textforms.h"
 
 #include <algorithm>
 
@@ -14,6 +15,48 @@ constexpr qint64 kMsPerMinute = 60 * 1000;
 constexpr qint64 kMsPerDay = 24 * 60 * kMsPerMinute;
 // Far beyond the 999 that entry allows, small enough that no step overflows.
 constexpr int kLargestInterval = 1000000;
+
+// The longest run of minutes a local clock skips: a whole day, as when a zone moves across
+// the date line.
+constexpr int kLongestSkipMinutes = 25 * 60;
+
+// The same date and time read as a clock without transitions, for wall-clock arithmetic.
+QDateTime onPlainClock(const QDate& date, const QTime& time)
+{
+    return QDateTime(date, time, Qt::UTC);
+}
+
+// The wall time `seconds` on from `date` and `time`, on a clock without transitions.
+void moveOnPlainClock(QDate& date, QTime& time, qint64 seconds)
+{
+    const QDateTime moved = onPlainClock(date, time).addSecs(seconds);
+    date = moved.date();
+    time = moved.time();
+}
+
+// A step's result that falls in a skipped stretch of the local clock.
+void leaveSkippedTime(const QString& code, Occurrence& occ)
+{
+    if (existsOnLocalClock(occ.date, occ.time))
+        return;
+    const QDateTime after = dueMoment(occ.date, occ.time);
+    if (!after.isValid())
+        return;
+    const QDateTime lastBefore = after.addSecs(-60);
+    if (code == QLatin1String(freq::Once)) {
+        // Spent: any minute that has passed will do, and the one before the skip exists.
+        occ.date = lastBefore.date();
+        occ.time = lastBefore.time();
+        return;
+    }
+    // The time that really passed: on by as much as the clock skipped.
+    const qint64 skipped = onPlainClock(lastBefore.date(), lastBefore.time()).secsTo(onPlainClock(after.date(), after.time())) - 60;
+    moveOnPlainClock(occ.date, occ.time, skipped);
+    if (!existsOnLocalClock(occ.date, occ.time)) {
+        occ.date = after.date();
+        occ.time = after.time();
+    }
+}
 
 bool isWeekend(const QDate& date)
 {
@@ -114,6 +157,9 @@ bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ)
         throw StoreError("The task's interval is too large");
     Occurrence next = occ;
     rule->step(next, std::max(interval, 1));
+    // Only these codes compute a time; the others keep the task's time of day.
+    if (freq == QLatin1String(freq::Minutes) || freq == QLatin1String(freq::Hourly) || freq == QLatin1String(freq::Once))
+        leaveSkippedTime(freq, next);
     // Stored dates have four-digit years.
     if (!next.date.isValid() || next.date.year() < 1 || next.date.year() > 9999)
         throw StoreError("The task's next date would leave the calendar");
@@ -124,6 +170,59 @@ bool advanceOccurrence(const QString& freq, int interval, Occurrence& occ)
 bool isSpentOnceTask(const QString& freq, int lastResult)
 {
     return freq == QLatin1String(freq::Once) && lastResult == kResultOnceDone;
+}
+
+bool existsOnLocalClock(const QDate& date, const QTime& time)
+{
+    // A local time in a gap is invalid, or (in later Qt versions) moved on past the gap.
+    const QDateTime local(date, time);
+    return local.isValid() && local.date() == date && local.time() == time;
+}
+
+QDateTime dueMoment(const QDate& date, const QTime& time)
+{
+    if (!date.isValid() || !time.isValid())
+        return QDateTime();
+    if (existsOnLocalClock(date, time))
+        return QDateTime(date, time);
+    QDate d = date;
+    QTime t(time.hour(), time.minute());
+    for (int i = 0; i < kLongestSkipMinutes; ++i) {
+        moveOnPlainClock(d, t, 60);
+        if (existsOnLocalClock(d, t))
+            return QDateTime(d, t);
+    }
+    return QDateTime();
+}
+
+bool clockSkippedInto(const QDateTime& now)
+{
+    // Remembered for the last minute asked about: a scan asks once per record.
+    thread_local qint64 lastMinute = 0;
+    thread_local bool lastAnswer = false;
+    thread_local bool asked = false;
+    const qint64 key = now.toMSecsSinceEpoch() / kMsPerMinute;
+    if (asked && key == lastMinute)
+        return lastAnswer;
+    const QDateTime minute(now.date(), QTime(now.time().hour(), now.time().minute()));
+    const QDateTime before = minute.addSecs(-60);
+    lastAnswer = onPlainClock(before.date(), before.time()).secsTo(onPlainClock(minute.date(), minute.time())) > 60;
+    lastMinute = key;
+    asked = true;
+    return lastAnswer;
+}
+
+bool comesDueIn(const QDate& date, const QTime& time, const QDateTime& now)
+{
+    if (date == now.date() && textforms::sameDueMinute(time, now.time()))
+        return true;
+    // A skipped minute comes due in the first minute after the skip, and only then.
+    if (!date.isValid() || !time.isValid() || date > now.date() || !clockSkippedInto(now))
+        return false;
+    if (existsOnLocalClock(date, time))
+        return false;
+    const QDateTime due = dueMoment(date, time);
+    return due.date() == now.date() && textforms::sameDueMinute(due.time(), now.time());
 }
 
 void AdvanceNextOccurrence(TableCursor& cursor)

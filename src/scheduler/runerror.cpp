@@ -36,7 +36,12 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
     return LaunchFailure::Other;
 }
 
-void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    engine.showErrorWhenIdle(message.text, message.title);
+}
+
+void restoreAfterFailedRun(SchedulerEngine& engine) {
     ProgramState& state = engine.state();
     RunObserver& observer = engine.observer();
     engine.Timer1().setEnabled(true);
@@ -46,11 +51,12 @@ void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std
     observer.caption(QString::fromLatin1(kNormalCaption));
     state.ScanInProgress = false;
     state.RecordBusy = false;
-
-    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
-    observer.showError(message.text, message.title);
-
     engine.Timer1().setInterval(state.ScanIntervalMs);
+}
+
+void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
+    restoreAfterFailedRun(engine);
+    reportRunFailure(engine, taskName, error);
 }
 
 } // namespace tw

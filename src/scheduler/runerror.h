@@ -22,9 +22,16 @@ RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
 // The kind of a caught failure: a LaunchError's own kind, Other for anything else.
 LaunchFailure failureKind(const std::exception_ptr& error);
 
-// Ends a failed run: enables Timer1 and the task list, yields, restores the pointer and the
-// caption, clears ScanInProgress and RecordBusy, shows the message (OK button) and sets
-// Timer1's interval back to ScanIntervalMs.
+// Reports the failed run of `taskName`: its message (OK button) is shown once no scan or
+// launch runs any more, so the scan goes on while it waits for the user.
+void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
+
+// Puts things back in order after a failed run: enables Timer1 and the task list, yields,
+// restores the pointer and the caption, clears ScanInProgress and RecordBusy and sets Timer1's
+// interval back to ScanIntervalMs.
+void restoreAfterFailedRun(SchedulerEngine& engine);
+
+// Both of the above: the one error path of a run.
 void endRunWithError(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
 
 } // namespace tw

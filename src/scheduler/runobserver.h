@@ -72,6 +72,10 @@ public:
     // Advance All moved the task of `row` on: its new date, and its new time when that moved.
     virtual void missedRowAdvanced(int row, const QString& date, const std::optional<QString>& time) = 0;
 
+    // The task list's file was replaced while the program runs (restored from a backup, copied
+    // in from another machine): a front end showing the tasks shows the new file's.
+    virtual void taskListReplaced() {}
+
     // Shows a message (an OK button) and returns once the user has answered it. The engine
     // calls it only between scans, never while one runs, so the scan goes on meanwhile.
     virtual void showError(const QString& text, const QString& title) = 0;

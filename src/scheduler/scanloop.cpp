@@ -39,24 +39,12 @@ int lastResultOf(const TableCursor& cursor) {
 
 } // namespace
 
-namespace {
-
-// isDue for the record a run has just left; a record deleted meanwhile is no longer due.
-bool stillDue(const TableCursor& cursor, const QDateTime& now) {
-    try {
-        return isDue(cursor, now);
-    } catch (const StoreError&) {
-        return false;
-    }
-}
-
-} // namespace
-
 bool isDue(const TableCursor& cursor, const QDateTime& now) {
-    // The most selective test first: the minute.
-    if (!textforms::sameDueMinute(storedTime(cursor.value(fields().nextTime)), now.time()))
+    // The most selective test first: the minute, unless the clock has just skipped minutes.
+    const QTime time = storedTime(cursor.value(fields().nextTime));
+    if (!textforms::sameDueMinute(time, now.time()) && !clockSkippedInto(now))
         return false;
-    if (storedDate(cursor.value(fields().nextDate)) != now.date())
+    if (!comesDueIn(storedDate(cursor.value(fields().nextDate)), time, now))
         return false;
     if (flagField(cursor, fields().disabled))
         return false;
@@ -78,12 +66,36 @@ bool isMissed(const TableCursor& cursor, const QDateTime& now) {
     return true;
 }
 
+namespace {
+
+// True when the queued `task` may still run: its record is there, enabled, not a spent
+// once-only task, and its next date and time are those it was found due with (a record run,
+// advanced or edited since is left alone).
+bool stillWaiting(TableCursor& cursor, const DueTask& task) {
+    if (!cursor.moveToId(task.id))
+        return false;
+    if (storedDate(cursor.value(fields().nextDate)) != task.date ||
+        storedTime(cursor.value(fields().nextTime)) != task.time)
+        return false;
+    if (flagField(cursor, fields().disabled))
+        return false;
+    return !isSpentOnceTask(textField(cursor, fields().freq), lastResultOf(cursor));
+}
+
+// Minutes since the epoch of local time, to tell whether two moments share a minute.
+qint64 minuteOf(const QDateTime& t) {
+    return QDateTime(t.date(), QTime(t.time().hour(), t.time().minute())).toSecsSinceEpoch() / 60;
+}
+
+} // namespace
+
 ScanLoop::ScanLoop(SchedulerEngine& engine) : engine_(engine) {}
 
 void ScanLoop::tick() {
     ProgramState& state = engine_.state();
     RunObserver& observer = engine_.observer();
     Timer& timer1 = engine_.Timer1();
+    const bool followUp = std::exchange(followUpPending_, false);
 
     state.EndTaskRequested = false;
     state.ScanInProgress = true;
@@ -91,29 +103,39 @@ void ScanLoop::tick() {
     timer1.setInterval(0);  // no tick starts while this one runs
     ui::yield();
 
-    QString taskName;
     try {
         state.ensureOpen(state.ScanCursor);
+        // A task list restored or copied in while we run is the one to scan and show; the
+        // tasks waiting from the old file are not its tasks.
+        const bool replaced = state.reopenIfReplaced();
+        if (replaced) {
+            engine_.runQueue().clear();
+            observer.taskListReplaced();
+        }
         TableCursor& cursor = *state.ScanCursor;
         const QDateTime now = state.clock().now();
-        bool followUp = false;
-        // One task per tick: the first due one in table order.
-        for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-            if (!isDue(cursor, now))
-                continue;
-            taskName = textField(cursor, field::TASKNAME);
-            runDueTask(cursor);
-            // Others may be due in the same minute: the next tick comes soon. A task that is
-            // still due (its code is unknown, so it did not move on) does not hurry the scan.
-            followUp = !stillDue(cursor, now);
-            break;
+        // A tick that only follows up on the tasks still waiting finds nothing new in the
+        // minute the last walk saw; in a new minute, or in a new file, it looks again.
+        if (replaced || !followUp || minuteOf(now) != lastWalkMinute_) {
+            queueDueTasks(cursor, now);
+            lastWalkMinute_ = minuteOf(now);
         }
+        const bool failed = runWaitingTasks(cursor);
 
-        observer.busy(false);
-        observer.taskListEnabled(true);
-        timer1.setInterval(state.ScanIntervalMs);
-        if (followUp)
+        if (failed) {
+            restoreAfterFailedRun(engine_);
+        } else {
+            observer.busy(false);
+            observer.taskListEnabled(true);
+            timer1.setInterval(state.ScanIntervalMs);
+        }
+        // Tasks left waiting by the limit get the next tick soon.
+        if (!engine_.runQueue().isEmpty()) {
             timer1.shortenCountdown(kFollowUpTickMs);
+            followUpPending_ = true;
+        }
+        if (failed)
+            return;
 
         if (!state.NotifyPending && !state.PropertiesOpen && !state.ReminderShowing && state.RetroScanEnabled)
             listMissedTasks();
@@ -122,8 +144,41 @@ void ScanLoop::tick() {
         state.ScanInProgress = false;
         state.RecordBusy = false;
     } catch (...) {
-        endRunWithError(engine_, taskName, std::current_exception());
+        endRunWithError(engine_, QString(), std::current_exception());
     }
+}
+
+void ScanLoop::queueDueTasks(TableCursor& cursor, const QDateTime& now) {
+    RunQueue& queue = engine_.runQueue();
+    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+        if (isDue(cursor, now))
+            queue.add({storedDate(cursor.value(fields().nextDate)), storedTime(cursor.value(fields().nextTime)),
+                       cursor.currentId()});
+    }
+}
+
+bool ScanLoop::runWaitingTasks(TableCursor& cursor) {
+    RunQueue& queue = engine_.runQueue();
+    bool failed = false;
+    for (int started = 0; started < kStartsPerTick && !queue.isEmpty();) {
+        const DueTask task = *queue.takeFirst();
+        QString taskName;
+        try {
+            if (!stillWaiting(cursor, task))
+                continue;
+            taskName = textField(cursor, field::TASKNAME);
+            ++started;
+            runDueTask(cursor);
+        } catch (...) {
+            // The run is over; the others still get their turn. While its minute lasts, a
+            // later tick finds the failed task due again and tries it again.
+            if (cursor.isOpen() && cursor.isEditing())
+                cursor.cancelUpdate();
+            reportRunFailure(engine_, taskName, std::current_exception());
+            failed = true;
+        }
+    }
+    return failed;
 }
 
 void ScanLoop::runDueTask(TableCursor& cursor) {
@@ -143,10 +198,12 @@ void ScanLoop::runDueTask(TableCursor& cursor) {
 void ScanLoop::listMissedTasks() {
     ProgramState& state = engine_.state();
     TableCursor& cursor = *state.ScanCursor;
+    const RunQueue& queue = engine_.runQueue();
     const QDateTime now = state.clock().now();
     QList<MissedTask> missed;
     for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
-        if (!isMissed(cursor, now))
+        // A task waiting for its turn is late, not missed.
+        if (!isMissed(cursor, now) || queue.contains(cursor.currentId()))
             continue;
         missed.append({textField(cursor, field::TASKNAME), textforms::shortDate(dateField(cursor, field::NEXTDATE)),
                        textforms::longTime(timeField(cursor, field::NEXTTIME)), cursor.currentId()});

@@ -1,6 +1,7 @@
 #pragma once
-// One tick of the scan timer: finds the first task due in the current minute, runs it,
-// advances it and, when asked, lists the missed tasks.
+// One tick of the scan timer: finds the tasks due in the current minute, runs those waiting in
+// due order (up to a limit per tick; the rest follow in the next ticks, a second apart),
+// advances each and, when asked, lists the missed tasks.
 
 #include <QDateTime>
 
@@ -27,10 +28,15 @@ public:
     void tick();
 
 private:
+    void queueDueTasks(TableCursor& cursor, const QDateTime& now);
+    // Returns true when a run failed.
+    bool runWaitingTasks(TableCursor& cursor);
     void runDueTask(TableCursor& cursor);
     void listMissedTasks();
 
     SchedulerEngine& engine_;
+    bool followUpPending_ = false;
+    qint64 lastWalkMinute_ = -1;
 };
 
 } // namespace tw

@@ -20,8 +20,9 @@ private:
     int anchorInterval_ = 0;
 };
 
-// The delay after a tick that ran a task, so that every task due in the same minute gets its
-// turn soon: one task runs per tick.
+// How many waiting tasks one tick starts at most, so that the windows and the scan's own label
+// keep up between them, and the delay after a tick that left tasks waiting.
+inline constexpr int kStartsPerTick = 25;
 inline constexpr int kFollowUpTickMs = 1000;
 
 } // namespace tw

@@ -66,12 +66,7 @@ void playReminderSound(ProgramState& state) {
         if (state.soundFailuresNoted.contains(path))
             return;
         state.soundFailuresNoted.insert(path);
-        try {
-            writeLogNote(state, QStringLiteral("Sound not played: ") + path + QStringLiteral(" (") + reason +
-                                         QStringLiteral(")"));
-        } catch (const LogWriteError&) {
-            // The reminder is on screen; a log that cannot be written has nowhere else to go.
-        }
+        writeLogNote(state, QStringLiteral("Sound not played: ") + path + QStringLiteral(" (") + reason + QStringLiteral(")"));
     });
 }
 

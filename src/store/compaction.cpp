@@ -24,13 +24,16 @@ int checkedRecordCount(const QString& path, Database::Check check = Database::Ch
     return checkedRecordCount(*Database::open(path), check);
 }
 
-// Runs the full check of the original; its failure is the one that a repair may mend.
+// Runs the full check of the original; its failure is the one that a repair may mend. A file
+// that is locked, on a full disk, unreadable or missing is not damaged: that error stays as it is.
 template <typename Check>
 auto checkOriginal(Check&& check) {
     try {
         return check();
     } catch (const StoreError& e) {
-        throw DamagedDatabaseError(e.what());
+        if (e.kind() != StoreFailure::Damaged && e.kind() != StoreFailure::Other)
+            throw;
+        throw DamagedDatabaseError(StoreFailure::Damaged, e.what());
     }
 }
 
@@ -128,6 +131,28 @@ bool canReplaceTaskDatabase(const QString& folder) {
 }
 
 void compactTaskDatabase(const QString& folder) { compactInto(folder, false); }
+
+QString compactTaskDatabaseOrKeep(const QString& folder) {
+    const QString database = taskDatabaseFile(folder);
+    if (!ownerMayWrite(database)) {
+        checkTaskDatabase(folder);
+        return QString();
+    }
+    if (!ownerMayWrite(QFileInfo(database).absolutePath())) {
+        checkTaskDatabase(folder);
+        return QStringLiteral("its folder may not be written");
+    }
+    try {
+        compactTaskDatabase(folder);
+        return QString();
+    } catch (const DamagedDatabaseError&) {
+        throw;
+    } catch (const StoreError& e) {
+        // compactInto() removed its copy: the original is untouched and still sound.
+        checkTaskDatabase(folder);
+        return storeFailureCause(e);
+    }
+}
 
 void repairTaskDatabase(const QString& folder) { compactInto(folder, true); }
 

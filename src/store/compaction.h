@@ -31,6 +31,13 @@ bool canReplaceTaskDatabase(const QString& folder);
 // Throws StoreError; the original is then untouched and no Tasksnew.MDB is left behind.
 void compactTaskDatabase(const QString& folder);
 
+// Compacts as compactTaskDatabase() does when the database and its folder may be written. A
+// compaction that cannot be done or fails on its way (a full disk, a folder that may not be
+// written) leaves the original as it was and returns why, as a cause for a message; a damaged
+// original still throws DamagedDatabaseError. Returns an empty text when the copy replaced
+// the original, or when the database file itself may not be written (it is used as it is).
+QString compactTaskDatabaseOrKeep(const QString& folder);
+
 // Rebuilds a damaged task database of `folder` the same way. Only a copy that opens as a sound
 // database with a Tasks table replaces it; otherwise StoreError and the original stays as it was.
 void repairTaskDatabase(const QString& folder);

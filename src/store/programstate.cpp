@@ -52,6 +52,39 @@ void ProgramState::ensureOpen(std::unique_ptr<TableCursor>& cursor) {
         openCursor(cursor);
 }
 
+bool ProgramState::reopenIfReplaced() {
+    const auto replaced = [this](const std::unique_ptr<TableCursor>& cursor) {
+        const auto& connection = connectionFor(cursor);
+        return cursor && cursor->isOpen() && connection && connection->fileReplaced();
+    };
+    const bool any = replaced(ListCursor) || replaced(ScanCursor) || replaced(PropsCursor);
+    if (!any || RecordBusy)
+        return false;
+    for (const auto* cursor : {&ListCursor, &ScanCursor, &PropsCursor}) {
+        if (*cursor && (*cursor)->isEditing())
+            return false;
+    }
+    if (replaced(PropsCursor)) {
+        QString name;
+        try {
+            name = textField(*PropsCursor, field::TASKNAME);
+        } catch (const StoreError&) {
+            // It stood on no record: it stands on none in the new file either.
+        }
+        openCursor(PropsCursor);
+        TableCursor& props = *PropsCursor;
+        for (props.moveFirst(); !props.eof(); props.moveNext()) {
+            if (!name.isNull() && textField(props, field::TASKNAME) == name)
+                break;
+        }
+    }
+    if (replaced(ListCursor))
+        openCursor(ListCursor);
+    if (replaced(ScanCursor))
+        openCursor(ScanCursor);
+    return true;
+}
+
 void ProgramState::closeCursors() {
     ListCursor.reset();
     ScanCursor.reset();

@@ -61,6 +61,14 @@ public:
     void ensureOpen(std::unique_ptr<TableCursor>& cursor);
     // Closes every cursor and connection.
     void closeCursors();
+    // When the task database's file was replaced since a cursor was opened (restored from a
+    // backup, copied in from another machine), opens each such cursor again on the file now in
+    // its place and returns true. ListCursor and ScanCursor then stand on the first record;
+    // PropsCursor on the first record with the task name it stood on (after the last record
+    // when the new file has none), so that the properties dialog saves into the new file and
+    // never into another task. While a record operation holds a cursor (RecordBusy, or a
+    // pending edit) nothing is done and false returned: a later call sees the new file.
+    bool reopenIfReplaced();
 
     // Cursors, each on its own connection.
     std::unique_ptr<TableCursor> ListCursor;
@@ -89,6 +97,8 @@ public:
 
     // Sound files that could not be played, each noted in the activity log once.
     QSet<QString> soundFailuresNoted;
+    // The user has been told that the activity log cannot be written (once per run).
+    mutable bool logFailureTold = false;
 
     // Held from start-up to the end: one Tickwell per folder.
     InstanceLock instanceLock;

@@ -33,24 +33,28 @@ private slots:
         QTest::addColumn<QString>("err");    // a part of standard error
 
         QTest::newRow("nothing") << QStringList{} << -1 << "" << -1 << "" << "";
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << "" << -1 << "--autostart <on|off>" << "";
-        QTest::newRow("-h") << QStringList{"-h"} << 0 << "" << -1 << "--home <folder>" << "";
+        QTest::newRow("--help") << QStringList{"--help"} << 0 << "" << -1 << "Usage: tickwell [--home DIR]" << "";
+        QTest::newRow("-h") << QStringList{"-h"} << 0 << "" << -1 << "--autostart on|off" << "";
         QTest::newRow("--version") << QStringList{"--version"} << 0 << "" << -1 << "Tickwell 1.0.0\n" << "";
         QTest::newRow("-v") << QStringList{"-v"} << 0 << "" << -1 << "Tickwell 1.0.0" << "";
         QTest::newRow("--home DIR") << QStringList{"--home", "/tmp/tasks"} << -1 << "/tmp/tasks" << -1 << ""
                                     << "";
         QTest::newRow("--home=DIR") << QStringList{"--home=/tmp/t2"} << -1 << "/tmp/t2" << -1 << "" << "";
         QTest::newRow("--home empty") << QStringList{"--home="} << 2 << "" << -1 << "" << "--home needs";
-        QTest::newRow("--home missing") << QStringList{"--home"} << 2 << "" << -1 << "" << "Usage:";
+        QTest::newRow("--home missing") << QStringList{"--home"} << 2 << "" << -1 << ""
+                                        << "tickwell: Missing value after '--home'.";
         QTest::newRow("--autostart on") << QStringList{"--autostart", "on"} << -1 << "" << 1 << "" << "";
         QTest::newRow("--autostart OFF") << QStringList{"--autostart=OFF"} << -1 << "" << 0 << "" << "";
         QTest::newRow("--autostart maybe") << QStringList{"--autostart", "maybe"} << 2 << "" << -1 << ""
                                            << "on or off";
         QTest::newRow("unknown option") << QStringList{"--frobnicate"} << 2 << "" << -1 << ""
-                                        << "Unknown option 'frobnicate'";
-        QTest::newRow("unknown option shows usage") << QStringList{"-x"} << 2 << "" << -1 << "" << "--version";
+                                        << "tickwell: Unknown option 'frobnicate'. Try 'tickwell --help'.\n";
+        QTest::newRow("--help-all is no option") << QStringList{"--help-all"} << 2 << "" << -1 << ""
+                                                 << "Unknown option 'help-all'";
+        QTest::newRow("unknown before --help") << QStringList{"-x", "--help"} << 2 << "" << -1 << ""
+                                               << "Unknown option 'x'";
         QTest::newRow("stray argument") << QStringList{"tasks.mdb"} << 2 << "" << -1 << ""
-                                        << "unexpected argument 'tasks.mdb'";
+                                        << "Unexpected argument 'tasks.mdb'";
         QTest::newRow("Qt's own option passes") << QStringList{"-platform", "offscreen"} << -1 << "" << -1 << ""
                                                 << "";
     }
@@ -76,6 +80,31 @@ private slots:
             QVERIFY(options.err.isEmpty());
         else
             QVERIFY2(options.err.contains(err), qPrintable(options.err));
+        if (exitCode == 2)  // a wrong command line gets one line, not a page
+            QVERIFY2(options.err.count(QLatin1Char('\n')) == 1 && options.err.endsWith('\n'), qPrintable(options.err));
+    }
+
+    // Every option the help lists is one the program takes; each ends at once or starts.
+    void helpListsOnlyWhatIsHandled()
+    {
+        const QString help = parseStartOptions({"tickwell", "--help"}).out;
+        const QString optionsPart = help.section(QStringLiteral("Options:\n"), 1).section(QStringLiteral("\n\n"), 0, 0);
+        QVERIFY2(!optionsPart.isEmpty(), qPrintable(help));
+        static const QRegularExpression optionWord(QStringLiteral("(?:^|[ ,])(-{1,2}[a-z-]+)(?: ([A-Za-z|]+))?"));
+        QStringList listed;
+        for (const QString& line : optionsPart.split(QLatin1Char('\n'))) {
+            const QString columns = line.trimmed().section(QStringLiteral("  "), 0, 0);
+            for (auto it = optionWord.globalMatch(QLatin1Char(' ') + columns); it.hasNext();) {
+                const QRegularExpressionMatch m = it.next();
+                listed << m.captured(1);
+                QStringList arguments{"tickwell", m.captured(1)};
+                if (!m.captured(2).isEmpty())
+                    arguments << (m.captured(2) == QLatin1String("on|off") ? QStringLiteral("off") : QStringLiteral("/tmp"));
+                const StartOptions options = parseStartOptions(arguments);
+                QVERIFY2(options.err.isEmpty(), qPrintable(arguments.join(' ') + ": " + options.err));
+            }
+        }
+        QCOMPARE(listed, (QStringList{"--home", "--autostart", "-h", "--help", "-v", "--version"}));
     }
 
     void programFolder_data()
@@ -184,13 +213,17 @@ private slots:
         QVERIFY(text.startsWith("[Desktop Entry]\n"));
         QVERIFY(text.contains("\nType=Application\n"));
         QVERIFY(text.contains("\nExec=\"/opt/tick well/bin/tickwell\" --home /data\n"));
+        // A login after the program was removed skips the entry.
+        QVERIFY(text.contains("\nTryExec=/opt/tick well/bin/tickwell\n"));
         QCOMPARE(QFileInfo(path).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
                  QFileDevice::Permissions());
 
         entry.close();
         QCOMPARE(autostart::enable(path, {"/usr/bin/tickwell"}), QString());  // replaced, not added
         QVERIFY(entry.open(QIODevice::ReadOnly));
-        QVERIFY(entry.readAll().contains("\nExec=/usr/bin/tickwell\n"));
+        const QByteArray replaced = entry.readAll();
+        QVERIFY(replaced.contains("\nExec=/usr/bin/tickwell\n"));
+        QVERIFY(replaced.contains("\nTryExec=/usr/bin/tickwell\n"));
 
         QCOMPARE(autostart::disable(path), QString());
         QVERIFY(!QFileInfo::exists(path));

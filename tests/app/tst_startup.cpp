@@ -23,6 +23,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <sqlite3.h>
 
 using namespace tw;
 using tw::test::AppFixture;
@@ -240,21 +241,58 @@ private slots:
     }
 
     // A full disk while the copy is written leaves an intact original: no repair is offered,
-    // the start ends with its message and nothing is changed.
-    void fullDiskDuringCompactionEndsTheStartUntouched() {
+    // the start says so once, names the cause and goes on with the original, unchanged.
+    void fullDiskDuringCompactionKeepsTheOriginalAndStarts() {
         AppFixture app;
         QStringList names;
         for (int i = 0; i < 300; ++i)
             names << QStringLiteral("a task with a name long enough to fill a few pages %1").arg(i);
         app.folder.addNamed(names);
         const QByteArray before = contents(app.folder.databasePath());
-        bool started = true;
+        bool started = false;
         {
             test::FileSizeLimit fullDisk(4096);
             started = app.start();
         }
-        QVERIFY(!started);
-        QCOMPARE(messageTexts(app), QStringList({kStartupFailedMessage}));
+        QVERIFY(started);
+        const QStringList texts = messageTexts(app);
+        QCOMPARE(texts.size(), 1);
+        QVERIFY2(texts[0].startsWith(QLatin1String("Tickwell could not compact the Task List: ")), qPrintable(texts[0]));
+        QVERIFY2(texts[0].contains(QLatin1String("File too large")), qPrintable(texts[0]));
+        QCOMPARE(app.dialogs.messages[0].flags, int(MbIconExclamation));
+        QCOMPARE(contents(app.folder.databasePath()), before);
+        QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
+        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QVERIFY(app.main().isVisible());
+    }
+
+    // A folder that may not be written cannot take the compacted copy: the start says so and
+    // goes on with the original.
+    void unwritableFolderKeepsTheOriginalAndStarts() {
+        AppFixture app;
+        app.folder.addNamed({"a", "b"});
+        const QByteArray folder = QFile::encodeName(app.folder.path());
+        QCOMPARE(::chmod(folder.constData(), 0500), 0);
+        const bool started = app.start();
+        QCOMPARE(::chmod(folder.constData(), 0700), 0);
+        QVERIFY(started);
+        QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kCompactionFailedMessage)
+                                                     .arg(QStringLiteral("its folder may not be written"))}));
+        QCOMPARE(app.main().controls().dblName->count(), 2);
+    }
+
+    // A task list another program holds locked is not damaged: no repair is offered, the
+    // start ends with one message that names the lock, and the file is left as it was.
+    void lockedDatabaseEndsTheStartNamingTheLock() {
+        AppFixture app;
+        app.folder.addNamed({"a", "b"});
+        const QByteArray before = contents(app.folder.databasePath());
+        auto holder = Database::open(app.folder.databasePath());
+        QCOMPARE(sqlite3_exec(holder->handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        QVERIFY(!app.start());
+        holder.reset();
+        QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kStartupFailedCauseMessage)
+                                                     .arg(QStringLiteral("the task list is locked by another program"))}));
         QCOMPARE(contents(app.folder.databasePath()), before);
         QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
     }
@@ -350,7 +388,9 @@ private slots:
         app.folder.writeSettings({line});
         const QByteArray settingsBefore = contents(app.folder.settingsPath());
         QVERIFY(!app.start());
-        QCOMPARE(messageTexts(app), QStringList({kStartupFailedMessage}));
+        QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kStartupSettingsMessage)
+                                                     .arg(QStringLiteral("The setting Interval \"%1\" cannot be converted.")
+                                                              .arg(line.section(QLatin1Char('='), 1)))}));
         QVERIFY(!app.main().isVisible());
         QVERIFY(!app.state->ListCursor);
         QCOMPARE(contents(app.folder.settingsPath()), settingsBefore);
@@ -385,7 +425,8 @@ private slots:
         }
         const QByteArray before = contents(app.folder.databasePath());
         QVERIFY(!app.start());
-        QCOMPARE(messageTexts(app), QStringList({kRepairMessage, kStartupFailedMessage}));
+        QCOMPARE(messageTexts(app), QStringList({kRepairMessage, QString::fromLatin1(kStartupFailedCauseMessage).arg(
+                                                                      "the task list's file is damaged or is not a task list")}));
         QCOMPARE(app.dialogs.messages.first().flags, 0);
         QCOMPARE(contents(app.folder.databasePath()), before);
         QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));

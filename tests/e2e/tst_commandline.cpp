@@ -1,5 +1,7 @@
-// The real program's command line: --version, --help and wrong options end at once without a
-// display and without touching a file; --autostart writes and removes the login entry.
+// The real program's command line: --version, --help and wrong options end at once, with or
+// without a display, without touching a file; --autostart writes and removes the login entry.
+
+#include "xserver.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -7,6 +9,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -31,27 +35,41 @@ QStringList filesBelow(const QString& folder) {
 class TstCommandLine : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { x_ = std::make_unique<tw::test::XServer>(); }
+    void cleanupTestCase() { x_.reset(); }
     void init() { QVERIFY(home_.isValid()); }
 
     void endsAtOnceTouchingNothing_data() {
         QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("withDisplay");
         QTest::addColumn<int>("exitCode");
         QTest::addColumn<QByteArray>("out");
         QTest::addColumn<QByteArray>("err");
-        QTest::newRow("--version") << QStringList{"--version"} << 0 << QByteArray("Tickwell 1.0.0\n") << QByteArray();
-        QTest::newRow("--help") << QStringList{"--help"} << 0 << QByteArray("--autostart <on|off>") << QByteArray();
-        QTest::newRow("unknown option") << QStringList{"--bogus"} << 2 << QByteArray() << QByteArray("Usage:");
-        QTest::newRow("bad autostart") << QStringList{"--autostart", "sometimes"} << 2 << QByteArray()
-                                       << QByteArray("on or off");
+        for (const bool display : {false, true}) {
+            const char* where = display ? "with a display" : "without a display";
+            QTest::addRow("--version, %s", where)
+                << QStringList{"--version"} << display << 0 << QByteArray("Tickwell 1.0.0\n") << QByteArray();
+            QTest::addRow("--help, %s", where) << QStringList{"--help"} << display << 0
+                                               << QByteArray("Usage: tickwell [--home DIR]") << QByteArray();
+            QTest::addRow("--help-all, %s", where)
+                << QStringList{"--help-all"} << display << 2 << QByteArray()
+                << QByteArray("tickwell: Unknown option 'help-all'. Try 'tickwell --help'.\n");
+            QTest::addRow("unknown option, %s", where)
+                << QStringList{"--bogus"} << display << 2 << QByteArray()
+                << QByteArray("tickwell: Unknown option 'bogus'. Try 'tickwell --help'.\n");
+            QTest::addRow("bad autostart, %s", where) << QStringList{"--autostart", "sometimes"} << display << 2
+                                                      << QByteArray() << QByteArray("on or off");
+        }
     }
 
     void endsAtOnceTouchingNothing() {
         QFETCH(QStringList, arguments);
+        QFETCH(bool, withDisplay);
         QFETCH(int, exitCode);
         QFETCH(QByteArray, out);
         QFETCH(QByteArray, err);
 
-        const Run run = tickwell(arguments, /*withHomeVariable=*/true);
+        const Run run = tickwell(arguments, /*withHomeVariable=*/true, withDisplay);
         QCOMPARE(run.exitCode, exitCode);
         if (out.isEmpty())
             QVERIFY(run.out.isEmpty());
@@ -61,6 +79,8 @@ private slots:
             QVERIFY(run.err.isEmpty());
         else
             QVERIFY2(run.err.contains(err), run.err.constData());
+        if (exitCode == 2)
+            QCOMPARE(run.err.count('\n'), 1);
         QCOMPARE(filesBelow(home_.path()), QStringList());
     }
 
@@ -75,6 +95,13 @@ private slots:
         const QByteArray exec = "Exec=" + QFileInfo(TICKWELL_BINARY).canonicalFilePath().toUtf8() + " --home \"" +
                                 home_.path().toUtf8() + "/my tasks\"\n";
         QVERIFY2(text.contains(exec), text.constData());
+        const QByteArray tryExec = "TryExec=" + QFileInfo(TICKWELL_BINARY).canonicalFilePath().toUtf8() + "\n";
+        QVERIFY2(text.contains(tryExec), text.constData());
+        QProcess validate;
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY2(validate.waitForFinished(20000), "desktop-file-validate is missing (scripts/setup.sh installs it)");
+        QVERIFY2(validate.exitStatus() == QProcess::NormalExit && validate.exitCode() == 0,
+                 validate.readAllStandardOutput() + validate.readAllStandardError());
         // Only the entry was written: no task list, no settings.
         QCOMPARE(filesBelow(home_.path()),
                  (QStringList{"config", "config/autostart", "config/autostart/tickwell.desktop"}));
@@ -85,9 +112,9 @@ private slots:
     }
 
 private:
-    // Runs the program with a fresh HOME, XDG folders inside it, no display, and optionally
-    // TICKWELL_HOME pointing into it.
-    Run tickwell(const QStringList& arguments, bool withHomeVariable) {
+    // Runs the program with a fresh HOME, XDG folders inside it, optionally TICKWELL_HOME
+    // pointing into it, and no display unless `withDisplay` gives it the test's X server.
+    Run tickwell(const QStringList& arguments, bool withHomeVariable, bool withDisplay = false) {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove("DISPLAY");
         env.remove("WAYLAND_DISPLAY");
@@ -97,6 +124,8 @@ private:
         env.insert("XDG_DATA_HOME", home_.path() + "/data");
         if (withHomeVariable)
             env.insert("TICKWELL_HOME", home_.path() + "/tasks");
+        if (withDisplay)
+            env.insert("DISPLAY", x_->display());
         QProcess process;
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(TICKWELL_BINARY), arguments);
@@ -112,6 +141,7 @@ private:
         return run;
     }
 
+    std::unique_ptr<tw::test::XServer> x_;
     QTemporaryDir home_;
 };
 

@@ -121,6 +121,8 @@ private slots:
     void windowState();
     void nextAndPrevious();
     void typeRule();
+    void rescheduleKeepsTheAdvanceBox_data();
+    void rescheduleKeepsTheAdvanceBox();
     void cancelWritesNothing();
     void sliderChangesTheScanAtOnce();
     void openingKeepsAnIntervalBeyondTheSlider();
@@ -533,6 +535,45 @@ void TstForm2::typeRule() {
     QCOMPARE(ruled(), allOn);
     d.open(QStringLiteral("Reminder"));
     QCOMPARE(ruled(), allOff);
+}
+
+void TstForm2::rescheduleKeepsTheAdvanceBox_data() {
+    QTest::addColumn<bool>("retro");    // RetroScanEnabled
+    QTest::addColumn<bool>("advance");  // AdvanceDateEnabled
+    QTest::addColumn<bool>("before");   // chkRetro and chkAdvance as the user left them
+    for (const bool retro : {false, true})
+        for (const bool advance : {false, true})
+            for (const bool before : {false, true})
+                QTest::addRow("retro %d, advance %d, boxes %s", retro, advance, before ? "checked" : "unchecked")
+                    << retro << advance << before;
+}
+
+void TstForm2::rescheduleKeepsTheAdvanceBox() {
+    QFETCH(bool, retro);
+    QFETCH(bool, advance);
+    QFETCH(bool, before);
+    Dialog d({procedure(QStringLiteral("First"), QStringLiteral("WE")), procedure(QStringLiteral("Missed"))},
+             {QStringLiteral("RetroScan=%1").arg(int(retro)), QStringLiteral("AdvanceDate=%1").arg(int(advance))});
+    Ui::Form2& c = d.c();
+    d.open(QStringLiteral("First"));
+    c.chkRetro->setChecked(before);
+    c.chkAdvance->setChecked(before);
+    d.app.state->ScanIntervalMs = 40000;
+
+    d.reschedule(QStringLiteral("Missed"));
+    QCOMPARE(c.chkAdvance->isChecked(), before);
+    QCOMPARE(c.chkRetro->isChecked(), retro || before);  // only ever checked
+    QCOMPARE(c.Slider1->value(), 40);
+    QCOMPARE(c.txtName->text(), QStringLiteral("Missed"));
+    QVERIFY(c.optDaily->isChecked());
+    QCOMPARE(c.SSTab1->currentIndex(), 2);
+    QCOMPARE(d.form().windowTitle(), QStringLiteral("Task Properties - Missed"));
+
+    // OK stores the box as it stands.
+    d.click(c.cmdOK);
+    QVERIFY(d.messages().isEmpty());
+    QCOMPARE(settings::readStartupSettings(d.app.folder.settingsPath()).advanceDate, before);
+    QCOMPARE(d.app.state->AdvanceDateEnabled, before);
 }
 
 void TstForm2::cancelWritesNothing() {

@@ -340,6 +340,41 @@ private slots:
         QCOMPARE(cursor->value(QStringLiteral("TASKNAME")).toString(), QStringLiteral("t"));
     }
 
+    // Key strings past a line edit's usual 32767 characters are loaded, typed and saved whole.
+    void longKeyStringsAreKeptWhole_data() {
+        QTest::addColumn<int>("length");
+        QTest::newRow("32767") << 32767;
+        QTest::newRow("32768") << 32768;
+        QTest::newRow("200000") << 200000;
+    }
+    void longKeyStringsAreKeptWhole() {
+        QFETCH(int, length);
+        const QString stored = QString(length - 1, QLatin1Char('a')) + QLatin1Char('~');
+        const QString typed = QString(length, QLatin1Char('b'));
+        TaskFolder folder;
+        TaskRecord r = test::procedure(QStringLiteral("long"));
+        r.ISMACRO = true;
+        r.MACRO[0] = stored;
+        folder.add(r);
+        EditorOwner w;
+        {
+            auto db = Database::open(folder.databasePath());
+            auto cursor = db->openTable(QStringLiteral("Tasks"));
+            w.editor->load(*cursor);
+            QCOMPARE(w.line(1)->text().size(), length);
+            w.pause(1)->setChecked(true);
+            w.wait(1)->setText(QStringLiteral("1"));
+            w.line(2)->setText(typed);
+            cursor->edit();
+            w.editor->save(*cursor, Units::Keep);
+            cursor->update();
+        }
+        auto db = Database::open(folder.databasePath());
+        auto cursor = db->openTable(QStringLiteral("Tasks"));
+        QCOMPARE(cursor->value(QStringLiteral("MACRO1")).toString(), stored);
+        QCOMPARE(cursor->value(QStringLiteral("MACRO2")).toString(), typed);
+    }
+
     void markShowsTheParserMessageUntilTheLineIsMended() {
         EditorOwner w;
         w.line(2)->setText(QStringLiteral("ab{FOO}"));

@@ -13,8 +13,12 @@
 #include "ui_frmMain.h"
 #include "ui_frmWizard.h"
 #include "views/frmMain.h"
+#include "platform/database.h"
 
 #include <QPointer>
+#include <QFile>
+
+#include <sqlite3.h>
 #include <QtTest>
 
 using namespace tw;
@@ -372,6 +376,53 @@ private slots:
         auto r = run.lastRecord();
         QCOMPARE(r->value(QStringLiteral("NEXTDATE")).toDate(), QDate(2026, 12, 22));
         QCOMPARE(r->value(QStringLiteral("NEXTTIME")).toTime(), QTime(20, 15));
+    }
+
+    // A store that cannot take the task is named in the message; the wizard stays on the
+    // summary with everything entered, and Finish adds the task once the store is usable.
+    void storeFailureNamesItsCause_data() {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("locked by another program") << "locked" << "the task list is locked by another program";
+        QTest::newRow("not a task list") << "garbage" << "the task list's file is damaged or is not a task list";
+        QTest::newRow("file gone") << "missing" << "the task list's file is missing";
+    }
+    void storeFailureNamesItsCause() {
+        QFETCH(QString, fault);
+        QFETCH(QString, cause);
+        WizardRun run;
+        run.toSummary(QStringLiteral("Kept"));
+        const QString path = run.app.folder.databasePath();
+        const QString aside = path + QStringLiteral(".aside");
+        std::unique_ptr<Database> holder;
+        if (fault == QLatin1String("locked")) {
+            holder = Database::open(path);
+            QVERIFY(sqlite3_exec(holder->handle(), "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK);
+        } else {
+            QVERIFY(QFile::rename(path, aside));
+            if (fault == QLatin1String("garbage")) {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                f.write(QByteArray(4096, 'z'));
+            }
+        }
+        run.finish();
+        QCOMPARE(run.app.dialogs.messages.size(), 1);
+        QCOMPARE(run.app.dialogs.messages[0].text, QString::fromLatin1(kTaskNotAddedMessage).arg(cause));
+        QCOMPARE(run.app.dialogs.messages[0].title, QString::fromLatin1(kTaskNotAddedTitle));
+        QVERIFY(run.wizard);
+        QCOMPARE(run.wizard->WizardPage(), 6);
+        QVERIFY(run.c().cmdFinish->isEnabled());
+        QCOMPARE(run.c().txtName->text(), QStringLiteral("Kept"));
+
+        holder.reset();
+        if (fault != QLatin1String("locked")) {
+            QFile::remove(path);
+            QVERIFY(QFile::rename(aside, path));
+        }
+        run.finish();
+        QTRY_VERIFY(run.wizard.isNull());
+        QCOMPARE(run.app.folder.names(), QStringList({"existing", "Kept"}));
     }
 
     void cancelWritesNothing_data() {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build tree, unpacked into a fresh root, its
-# dependencies present on this machine, its desktop entry and metadata valid; the installed
+# dependencies present on this machine, lintian finding no error in it, its papers (copyright,
+# changelog, manual page) in place, its desktop entry and metadata valid; the installed
 # program, started by a normal user under Xvfb without TICKWELL_HOME, keeps its task list in that
 # user's data folder and writes nothing under the install root.
 # Usage: package_test.sh BUILD_DIR
@@ -17,7 +18,7 @@ cleanup() {
 trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
-for tool in cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli Xvfb setpriv; do
+for tool in cpack dpkg-deb dpkg-query desktop-file-validate appstreamcli lintian Xvfb setpriv; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/setup.sh installs it)"
 done
 
@@ -42,6 +43,13 @@ for item in "${items[@]}"; do
     fail "dependency $name is not installed"
 done
 
+echo "== lintian"
+# Errors fail the test; warnings and notes are shown for the reader.
+lintian_status=0
+lintian --fail-on error --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || lintian_status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+[ "$lintian_status" -eq 0 ] || fail "lintian reports errors in the package (exit $lintian_status)"
+
 echo "== unpack into a fresh root"
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -49,7 +57,9 @@ for file in usr/bin/tickwell usr/share/tickwell/tickwell-help.html \
             usr/share/icons/hicolor/scalable/apps/tickwell.svg \
             usr/share/icons/hicolor/256x256/apps/tickwell.png \
             usr/share/applications/io.github.tickwell.Tickwell.desktop \
-            usr/share/metainfo/io.github.tickwell.Tickwell.metainfo.xml; do
+            usr/share/metainfo/io.github.tickwell.Tickwell.metainfo.xml \
+            usr/share/doc/tickwell/copyright usr/share/doc/tickwell/changelog.gz \
+            usr/share/man/man1/tickwell.1.gz; do
   [ -f "$root/$file" ] || fail "$file is not in the package"
 done
 [ ! -e "$root/usr/bin/tickwell-help.html" ] || fail "the help document is in bin/"

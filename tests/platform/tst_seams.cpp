@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QPointer>
 #include <QtTest>
 
 using namespace tw;
@@ -96,6 +97,26 @@ private slots:
         QCOMPARE(shownTitle, title.isEmpty() ? QStringLiteral("Tickwell") : title);
         QCOMPARE(shownIcon, icon);
         QCOMPARE(shownDefault, defaultButton);
+    }
+
+    // A notice is on screen when the call returns: it waits for no answer and holds up
+    // nothing; OK closes it and it is gone.
+    void noticeReturnsAtOnce() {
+        QtDialogs dialogs;
+        dialogs.showNotice("the log cannot be written", MbIconExclamation);
+        QMessageBox* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w); box && box->isVisible())
+                shown = box;
+        QVERIFY(shown);
+        QVERIFY(!shown->isModal());
+        QVERIFY(QApplication::activeModalWidget() == nullptr);
+        QCOMPARE(shown->text(), QStringLiteral("the log cannot be written"));
+        QCOMPARE(shown->windowTitle(), QStringLiteral("Tickwell"));
+        QCOMPARE(shown->icon(), QMessageBox::Warning);
+        QPointer<QMessageBox> box(shown);
+        box->button(QMessageBox::Ok)->click();
+        QTRY_VERIFY(box.isNull());
     }
 
     void centreUsesTheScreenMiddle() {

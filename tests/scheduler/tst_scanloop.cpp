@@ -29,11 +29,12 @@ private slots:
 
     void dueTest_data();
     void dueTest();
-    void runsOneTaskPerTickInTableOrder();
+    void runsEveryDueTaskInDueOrder();
     void scheduledRunInOrder();
     void emptyTableOnlyUpdatesTheScan();
     void intervalZeroDoesNotRunAgainInItsMinute();
     void reminderShownAndAdvancedInTheSameTick();
+    void reminderMessageDoesNotHoldTheScan();
     void propertiesDialogShowsTheAdvancedTask_data();
     void propertiesDialogShowsTheAdvancedTask();
     void missedTaskCheck_data();
@@ -42,7 +43,7 @@ private slots:
     void missedTaskCheckHeldByFlags();
     void errorPath_data();
     void errorPath();
-    void unwritableLogIsAnErrorOfTheTick();
+    void unwritableLogDoesNotStopTheTask();
     void failedAdvanceCommitsNothing();
 };
 
@@ -95,9 +96,10 @@ void TestScanLoop::dueTest() {
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
-void TestScanLoop::runsOneTaskPerTickInTableOrder() {
+void TestScanLoop::runsEveryDueTaskInDueOrder() {
     TaskRecord first = procedure(QStringLiteral("First"));
     first.CMDLINE = QStringLiteral("/bin/first");
+    first.NEXTTIME = QTime(10, 30, 40);  // same minute, later in it than "Second"
     TaskRecord second = procedure(QStringLiteral("Second"));
     second.CMDLINE = QStringLiteral("/bin/second");
     SchedulerFixture f({procedure(QStringLiteral("Later"), "DA"), first, second});
@@ -110,20 +112,20 @@ void TestScanLoop::runsOneTaskPerTickInTableOrder() {
         cursor->update();
     }
 
+    // One tick starts every task due in its minute, by next date and time, not table order.
     f.tick();
-    QCOMPARE(f.programs.commandLines(), QStringList{QStringLiteral("/bin/first")});
+    QCOMPARE(f.programs.commandLines(), (QStringList{QStringLiteral("/bin/second"), QStringLiteral("/bin/first")}));
     f.at(QTime(10, 30, 35));
-    f.tick();
-    QCOMPARE(f.programs.commandLines(), (QStringList{QStringLiteral("/bin/first"), QStringLiteral("/bin/second")}));
     f.tick();
     QCOMPARE(f.programs.commandLines().size(), 2);
 
     const QStringList log = logLines(f.folder);
     QCOMPARE(log.size(), 4);
-    QVERIFY(log[0].startsWith(QLatin1String("Begin Task: First at ")));
-    QVERIFY(log[1].startsWith(QLatin1String("End Task:   First at ")));
-    QVERIFY(log[2].startsWith(QLatin1String("Begin Task: Second at ")));
-    QCOMPARE(storedTask(f.folder, QStringLiteral("Second")).NEXTDATE, kToday.addDays(1));
+    QVERIFY(log[0].startsWith(QLatin1String("Begin Task: Second at ")));
+    QVERIFY(log[1].startsWith(QLatin1String("End Task:   Second at ")));
+    QVERIFY(log[2].startsWith(QLatin1String("Begin Task: First at ")));
+    QCOMPARE(storedTask(f.folder, QStringLiteral("First")).NEXTDATE, kToday.addDays(1));
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Later")).LASTTRY, QDate(2026, 12, 20));
 }
 
 void TestScanLoop::scheduledRunInOrder() {
@@ -234,6 +236,42 @@ void TestScanLoop::reminderShownAndAdvancedInTheSameTick() {
     QCOMPARE(rc.lblSubject->text(), QStringLiteral("Call home"));
     QCOMPARE(rc.lblTime->text(), QStringLiteral("10:31:00 AM"));
     QCOMPARE(rc.txtDetail->toPlainText(), QString());
+}
+
+// The reminder's message about its position waits for the user after the tick: meanwhile the
+// scan timer runs, and the next minute's task starts in its minute.
+void TestScanLoop::reminderMessageDoesNotHoldTheScan() {
+    TaskRecord r = procedure(QStringLiteral("Dentist"), "WE");
+    r.TYPE = 2;
+    r.CMDLINE = QStringLiteral("N/A");
+    TaskRecord next = procedure(QStringLiteral("Next"));
+    next.CMDLINE = QStringLiteral("/bin/next");
+    next.NEXTTIME = QTime(10, 31);
+    SchedulerFixture f({r, next});
+    f.main().setScanInterval(30000);
+    ui::setOnTopRefused(true);
+    bool scanRanMeanwhile = false;
+    f.dialogs.onMessage = [&](const MessageCall& call) {
+        if (!call.text.startsWith(QLatin1String("Could not set the reminder")))
+            return;
+        QVERIFY(f.main().Timer1().isRunning());
+        QVERIFY(!f.state->ScanInProgress);
+        QVERIFY(f.windows->find<frmReminder>()->isVisible());
+        // The user reads the message for a minute.
+        for (int guard = 0; guard < 10 && f.programs.events.isEmpty(); ++guard) {
+            f.clock.set(f.main().Timer1().deadline());
+            f.main().Timer1().checkDeadline();
+        }
+        scanRanMeanwhile = f.programs.commandLines() == QStringList{QStringLiteral("/bin/next")};
+    };
+    f.tick();
+    ui::setOnTopRefused(false);
+
+    QVERIFY(scanRanMeanwhile);
+    QCOMPARE(f.dialogs.messages.size(), 1);
+    QCOMPARE(f.dialogs.messages[0].flags, 48);
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Dentist")).NEXTDATE, kToday.addDays(7));
+    QVERIFY(logLines(f.folder).contains(QStringLiteral("Begin Task: Next at 12/21/26, 10:31:00 AM")));
 }
 
 void TestScanLoop::propertiesDialogShowsTheAdvancedTask_data() {
@@ -396,9 +434,11 @@ void TestScanLoop::errorPath() {
     SchedulerFixture f({procedure(QStringLiteral("Backup"))});
     f.state->RetroScanEnabled = true;
     f.programs.startFailure = static_cast<LaunchFailure>(kind);
-    bool timerHeldDuringMessage = false;
+    // The message waits for the user once the tick is over: the scan timer runs meanwhile.
+    bool timerRunsDuringMessage = false;
     f.dialogs.onMessage = [&](const MessageCall&) {
-        timerHeldDuringMessage = f.main().Timer1().interval() == 0 && !f.state->ScanInProgress;
+        timerRunsDuringMessage = f.main().Timer1().isRunning() &&
+                                 f.main().Timer1().interval() == f.state->ScanIntervalMs && !f.state->ScanInProgress;
     };
     f.tick();
 
@@ -406,7 +446,7 @@ void TestScanLoop::errorPath() {
     QCOMPARE(f.dialogs.messages[0].text, text);
     QCOMPARE(f.dialogs.messages[0].title, title);
     QCOMPARE(f.dialogs.messages[0].flags, 0);
-    QVERIFY(timerHeldDuringMessage);
+    QVERIFY(timerRunsDuringMessage);
     // The attempt stays recorded; no advance, no end line, no missed-task check.
     const TaskRecord after = storedTask(f.folder, QStringLiteral("Backup"));
     QCOMPARE(after.LASTTRY, kToday);
@@ -429,14 +469,16 @@ void TestScanLoop::errorPath() {
     QCOMPARE(logLines(f.folder).size(), 3);
 }
 
-void TestScanLoop::unwritableLogIsAnErrorOfTheTick() {
+// A log that cannot be written is told once; the task runs and moves on all the same.
+void TestScanLoop::unwritableLogDoesNotStopTheTask() {
     SchedulerFixture f({procedure(QStringLiteral("Backup"))});
     QVERIFY(QDir(f.folder.path()).mkdir(QStringLiteral("TickLog.log")));
     f.tick();
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].title, QStringLiteral("Tickwell"));
-    QVERIFY(f.programs.events.isEmpty());
-    QCOMPARE(storedTask(f.folder, QStringLiteral("Backup")).NEXTDATE, kToday);
+    QVERIFY(f.dialogs.messages[0].text.contains(QLatin1String("Is a directory")));
+    QCOMPARE(f.programs.commandLines().size(), 1);
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Backup")).NEXTDATE, kToday.addDays(1));
 }
 
 void TestScanLoop::failedAdvanceCommitsNothing() {

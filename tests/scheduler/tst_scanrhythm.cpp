@@ -207,9 +207,8 @@ void TestScanRhythm::shortenedCountdownIsOneOff() {
     QCOMPARE(timer.deadline(), at(QTime(10, 30, 30)));
 }
 
-// One task runs per tick; after a tick that ran one the next follows within a second, so five
-// tasks of 9:00 all run in their minute with the default 30 s interval. Once a tick finds
-// nothing due, the interval governs again.
+// The tick at the start of 9:00 runs all five tasks of 9:00, in due order; the interval
+// governs the ticks after it.
 void TestScanRhythm::everyTaskOfAMinuteGetsItsTurn() {
     QList<TaskRecord> tasks;
     for (int i = 1; i <= 5; ++i)
@@ -222,10 +221,8 @@ void TestScanRhythm::everyTaskOfAMinuteGetsItsTurn() {
     const QStringList begun = beginLines(f.folder);
     QCOMPARE(begun.size(), 5);
     for (int i = 0; i < 5; ++i)
-        QCOMPARE(begun[i], QStringLiteral("Begin Task: Task %1 at 12/21/26, 9:00:0%2 AM").arg(i + 1).arg(i));
-    // 9:00:00 to 9:00:04 ran a task each, 9:00:05 found none, then 9:00:30 and 9:01:00.
-    QCOMPARE(ticks, (QList<QDateTime>{at(QTime(9, 0, 0)), at(QTime(9, 0, 1)), at(QTime(9, 0, 2)), at(QTime(9, 0, 3)),
-                                      at(QTime(9, 0, 4)), at(QTime(9, 0, 5)), at(QTime(9, 0, 30)), at(QTime(9, 1, 0))}));
+        QCOMPARE(begun[i], QStringLiteral("Begin Task: Task %1 at 12/21/26, 9:00:00 AM").arg(i + 1));
+    QCOMPARE(ticks, (QList<QDateTime>{at(QTime(9, 0, 0)), at(QTime(9, 0, 30)), at(QTime(9, 1, 0))}));
     QVERIFY(f.dialogs.messages.isEmpty());
 }
 
