@@ -160,21 +160,13 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("more");
         QTest::addColumn<int>("role");
-        const int frame = QAccessible::Window;
-        const int dialog = QAccessible::Dialog;
-        QTest::newRow("frmMain") << "frmMain" << 0 << false << frame;
-        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << frame;
-        for (int page = 1; page <= 6; ++page)
-            QTest::addRow("frmWizard page %d", page) << "frmWizard" << page << false << dialog;
-        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << dialog;
-        QTest::newRow("Form2") << "Form2" << 0 << false << dialog;
-        QTest::newRow("Form2, Once") << "Form2" << 0 << true << dialog;
-        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup", "frmSnooze",
-                                 "frmNotify", "frmSchedule", "frmAbout"})
-            QTest::newRow(name) << name << 0 << false << dialog;
-        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << dialog;
-        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << dialog;
-        QTest::newRow("frmReminder") << "frmReminder" << 0 << false << int(QAccessible::AlertMessage);
+        // The main window is a frame, the reminder an alert, every other window a dialog.
+        for (const tw::test::WindowStop& stop : tw::test::everyWindowStop()) {
+            const QAccessible::Role role = stop.window == QLatin1String("frmMain")       ? QAccessible::Window
+                                           : stop.window == QLatin1String("frmReminder") ? QAccessible::AlertMessage
+                                                                                          : QAccessible::Dialog;
+            QTest::newRow(qPrintable(stop.row)) << stop.window << stop.page << stop.more << int(role);
+        }
     }
     void everyControlNamed() {
         QFETCH(QString, window);

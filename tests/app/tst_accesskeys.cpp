@@ -115,20 +115,16 @@ private slots:
         // Keys that two captions of the window carry as they are given ("Cale&ndar" beside
         // "&New..."); any other shared key is a fault.
         QTest::addColumn<QStringList>("given");
-        const QStringList none;
-        QTest::newRow("frmMain") << "frmMain" << 0 << false << QStringList{"Alt+N"};
-        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << QStringList{"Alt+N"};
-        for (int page = 1; page <= 6; ++page)
-            QTest::addRow("frmWizard page %d", page)
-                << "frmWizard" << page << false << (page == 2 ? QStringList{"Alt+B"} : none);
-        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << QStringList{"Alt+B", "Alt+N"};
-        QTest::newRow("Form2") << "Form2" << 0 << false << QStringList{"Alt+N", "Alt+H", "Alt+Y"};
-        QTest::newRow("Form2, Once") << "Form2" << 0 << true << QStringList{"Alt+N", "Alt+O"};
-        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup",
-                                 "frmReminder", "frmSnooze", "frmNotify", "frmSchedule", "frmAbout"})
-            QTest::newRow(name) << name << 0 << false << none;
-        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << QStringList{"Alt+O"};
-        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << none;
+        const QMap<QString, QStringList> given{
+            {QStringLiteral("frmMain"), {"Alt+N"}},
+            {QStringLiteral("frmMain, a task selected"), {"Alt+N"}},
+            {QStringLiteral("frmWizard page 2"), {"Alt+B"}},
+            {QStringLiteral("frmWizard page 3, Every"), {"Alt+B", "Alt+N"}},
+            {QStringLiteral("Form2"), {"Alt+N", "Alt+H", "Alt+Y"}},
+            {QStringLiteral("Form2, Once"), {"Alt+N", "Alt+O"}},
+            {QStringLiteral("frmFreq"), {"Alt+O"}}};
+        for (const tw::test::WindowStop& stop : tw::test::everyWindowStop())
+            QTest::newRow(qPrintable(stop.row)) << stop.window << stop.page << stop.more << given.value(stop.row);
     }
     void noSharedOrDeadAccessKeys() {
         QFETCH(QString, window);

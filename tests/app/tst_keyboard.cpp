@@ -120,18 +120,10 @@ private slots:
         QTest::addColumn<int>("page");
         QTest::addColumn<bool>("more");
         QTest::addColumn<bool>("escCloses");
-        QTest::newRow("frmMain") << "frmMain" << 0 << false << false;
-        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << false;
-        for (int page = 1; page <= 6; ++page)
-            QTest::addRow("frmWizard page %d", page) << "frmWizard" << page << false << true;
-        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << true;
-        QTest::newRow("Form2") << "Form2" << 0 << false << true;
-        QTest::newRow("Form2, Once") << "Form2" << 0 << true << true;
-        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup", "frmReminder",
-                                 "frmSnooze", "frmNotify", "frmSchedule", "frmAbout"})
-            QTest::newRow(name) << name << 0 << false << true;
-        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << true;
-        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << true;
+        // Esc closes every window but the main one.
+        for (const tw::test::WindowStop& stop : tw::test::everyWindowStop())
+            QTest::newRow(qPrintable(stop.row)) << stop.window << stop.page << stop.more
+                                                << (stop.window != QLatin1String("frmMain"));
     }
     void everyWindowByKeyboard() {
         QFETCH(QString, window);

@@ -68,6 +68,22 @@ QWidget* openProperties(AppFixture& app, frmMain& main, bool more) {
 
 } // namespace
 
+QList<WindowStop> everyWindowStop() {
+    QList<WindowStop> stops{{QStringLiteral("frmMain"), QStringLiteral("frmMain")},
+                            {QStringLiteral("frmMain, a task selected"), QStringLiteral("frmMain"), 0, true}};
+    for (int page = 1; page <= 6; ++page)
+        stops.append({QStringLiteral("frmWizard page %1").arg(page), QStringLiteral("frmWizard"), page});
+    stops.append({QStringLiteral("frmWizard page 3, Every"), QStringLiteral("frmWizard"), 3, true});
+    stops.append({QStringLiteral("Form2"), QStringLiteral("Form2")});
+    stops.append({QStringLiteral("Form2, Once"), QStringLiteral("Form2"), 0, true});
+    for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup", "frmReminder",
+                             "frmSnooze", "frmNotify", "frmSchedule", "frmAbout"})
+        stops.append({QString::fromLatin1(name), QString::fromLatin1(name)});
+    stops.append({QStringLiteral("frmFreq"), QStringLiteral("frmFreq")});
+    stops.append({QStringLiteral("frmFreq, Every"), QStringLiteral("frmFreq"), 0, true});
+    return stops;
+}
+
 QWidget* openWindow(AppFixture& app, const QString& window, int page, bool more) {
     frmMain& main = app.main();
     main.show();
