@@ -2,15 +2,21 @@
 // windows that observe it, runs the start-up sequence and the event loop.
 
 #include "app/autostart.h"
+#include "app/failurenotifier.h"
 #include "app/startoptions.h"
 #include "app/program.h"
 #include "app/startup.h"
+#include "app/tray.h"
 #include "platform/dialogs.h"
 #include "platform/helpwindow.h"
+#include "platform/notifications.h"
 #include "platform/paths.h"
 #include "platform/qtsound.h"
+#include "platform/wayland/desktopprograms.h"
+#include "platform/wayland/session.h"
 #include "platform/x11/x11programs.h"
 #include "store/programstate.h"
+#include "views/frmMain.h"
 #include "views/windowstyle.h"
 
 #include <QApplication>
@@ -18,7 +24,10 @@
 #include <QFileInfo>
 #include <QIcon>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -61,6 +70,25 @@ int setAutostart(const tw::StartOptions& options) {
     return 1;
 }
 
+// Qt's arguments: ours, with "-platform xcb" in a Wayland session that has Xwayland, unless a
+// platform was given. Our windows are X windows there too: they keep themselves on top and
+// centre themselves, which Wayland leaves to the compositor. Without Xwayland Qt chooses, so
+// that Tickwell still starts. The choice goes by argument, not by QT_QPA_PLATFORM, so that the
+// programs we start never inherit it.
+std::vector<char*> qtArguments(int argc, char* argv[]) {
+    static char platformOption[] = "-platform";
+    static char xcb[] = "xcb";
+    std::vector<char*> args(argv, argv + argc);
+    const bool platformGiven = std::any_of(args.begin(), args.end(), [](const char* arg) {
+        return std::strcmp(arg, "-platform") == 0 || std::strcmp(arg, "--platform") == 0;
+    });
+    const bool xwayland = tw::wayland::isWaylandSession() && !qEnvironmentVariableIsEmpty("DISPLAY");
+    if (xwayland && !platformGiven && !args.empty())
+        args.insert(args.begin() + 1, {platformOption, xcb});
+    args.push_back(nullptr);
+    return args;
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
@@ -77,7 +105,9 @@ int main(int argc, char* argv[]) {
     if (options.autostart)
         return setAutostart(options);
 
-    QApplication app(argc, argv);
+    std::vector<char*> qtArgs = qtArguments(argc, argv);
+    int qtArgc = static_cast<int>(qtArgs.size()) - 1;
+    QApplication app(qtArgc, qtArgs.data());
     tw::installWindowStyle();
     // The icons are compiled into the core library; make sure the linker keeps them.
     Q_INIT_RESOURCE(resources);
@@ -90,13 +120,21 @@ int main(int argc, char* argv[]) {
 
     tw::QtDialogs dialogs;
     tw::SystemClock clock;
-    std::unique_ptr<tw::Programs> programs = tw::makeX11Programs();
+    std::unique_ptr<tw::Programs> programs =
+        tw::makeDesktopPrograms(tw::makeX11Programs(), QDir(folder).filePath(QStringLiteral("portal.token")));
     tw::HelpWindow help;
     tw::QtSound sound;
     tw::ProgramState state(folder, tw::Seams{&dialogs, &clock, programs.get(), &help, &sound});
     tw::Program program(state);
+    tw::frmMain& mainWindow = program.windows().get<tw::frmMain>();
+    tw::DBusNotifications notifications;
+    tw::FailureNotifier failureNotifier(program.engine(), mainWindow, notifications);
 
     if (!tw::StartupSequence(state, program.windows()).run())
         return 1;
+    // The main window may live in the tray: closing another window never ends the program,
+    // which ends only through Close.
+    QApplication::setQuitOnLastWindowClosed(false);
+    tw::TrayIcon tray(state, program.engine(), mainWindow);
     return QApplication::exec();
 }

@@ -57,8 +57,10 @@ void StartupSequence::prepareDatabase(bool compact) {
     // A missing database: an interrupted compaction's sound copy takes its place, or else the
     // first start creates an empty table.
     if (!QFileInfo(state_.databasePath()).isSymLink() && !QFileInfo::exists(state_.databasePath()) &&
-        !recoverLoneCompaction(folder))
+        !recoverLoneCompaction(folder)) {
         createTaskDatabase(state_.databasePath());
+        writeFirstStartSettings();
+    }
 
     const bool replaceable = canReplaceTaskDatabase(folder);
     try {
@@ -85,6 +87,19 @@ void StartupSequence::prepareDatabase(bool compact) {
     const QStringList added = completeTasksTable(*Database::open(taskDatabaseFile(folder)));
     if (!added.isEmpty())
         writeLogNote(state_, QStringLiteral("Task list: added the missing columns ") + added.join(QStringLiteral(", ")));
+}
+
+// A new folder (neither a task list nor settings yet) gets its settings file, with the
+// missed-task check on. A settings file that exists is never changed. A write that fails
+// leaves the defaults in force and is noted in the log.
+void StartupSequence::writeFirstStartSettings() {
+    const QString file = state_.settingsPath();
+    if (QFileInfo::exists(file) || QFileInfo(file).isSymLink())
+        return;
+    const QStringList failed = settings::writeFirstStartSettings(file);
+    if (!failed.isEmpty())
+        writeLogNote(state_, QStringLiteral("Settings: could not write ") + failed.join(QStringLiteral(", ")) +
+                                 QStringLiteral(" to ") + file);
 }
 
 void StartupSequence::openCursors(frmMain& main) {
@@ -129,6 +144,8 @@ void StartupSequence::readSettings(frmMain& main) {
     state_.WaitSeconds = s.intervalSeconds;
     state_.SoundFile = s.sound;
     state_.AppActivateEnabled = s.appActivate;
+    state_.StartUnderX11 = s.startUnderX11;
+    state_.WaylandPortal = s.waylandPortal;
     main.setScanInterval(state_.WaitSeconds * 1000);
 }
 

@@ -42,6 +42,7 @@ public:
 
 private:
     void prepareDatabase(bool compact);
+    void writeFirstStartSettings();
     void openCursors(frmMain& main);
     void readSettings(frmMain& main);
     void progress(int percent);

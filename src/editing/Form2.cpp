@@ -185,6 +185,10 @@ void Form2::showOptions(OptionBoxes boxes, bool sound) {
         ui->chkRetro->setChecked(state_.RetroScanEnabled);
     if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.AdvanceDateEnabled))
         ui->chkAdvance->setChecked(state_.AdvanceDateEnabled);
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.StartUnderX11))
+        ui->chkStartUnderX11->setChecked(state_.StartUnderX11);
+    if (boxes == OptionBoxes::Set || (boxes == OptionBoxes::CheckOnly && state_.WaylandPortal))
+        ui->chkWaylandPortal->setChecked(state_.WaylandPortal);
     showingOptions_ = true;
     ui->Slider1->setValue(static_cast<int>(std::lround(state_.ScanIntervalMs / 1000.0)));
     on_Slider1_valueChanged(ui->Slider1->value());
@@ -382,8 +386,11 @@ void Form2::writeOptions() {
     state_.AdvanceDateEnabled = ui->chkAdvance->isChecked();
     const QString sound = ui->txtSound->text().trimmed();
     state_.SoundFile = ui->chkSound->isChecked() && !sound.isEmpty() ? sound : QStringLiteral("None");
+    state_.StartUnderX11 = ui->chkStartUnderX11->isChecked();
+    state_.WaylandPortal = ui->chkWaylandPortal->isChecked();
     const settings::Options options{ui->chkRetro->isChecked(), state_.AdvanceDateEnabled,
-                                    state_.ScanIntervalMs / 1000, state_.SoundFile};
+                                    state_.ScanIntervalMs / 1000, state_.SoundFile,
+                                    state_.StartUnderX11, state_.WaylandPortal};
     const QStringList failed = settings::writeOptions(state_.settingsPath(), options);
     for (qsizetype i = 0; i < failed.size(); ++i)
         state_.dialogs().messageBox(this, QLatin1String(kWriteFailed), MbIconStop, QLatin1String(kWriteFailedTitle));

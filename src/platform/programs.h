@@ -14,6 +14,14 @@ using TaskId = qint64;
 // Window states of a started program; the program gets the focus in each.
 enum WindowState { WindowNormal = 1, WindowMinimised = 2, WindowMaximised = 3 };
 
+// How programs are run in a Wayland session (settings StartUnderX11 and WaylandPortal).
+struct DesktopOptions {
+    // Started programs get the variables that make their toolkits open X11 windows.
+    bool startUnderX11 = true;
+    // Keys for a program that opened no X window go through the desktop's portal.
+    bool waylandPortal = true;
+};
+
 class Programs {
 public:
     virtual ~Programs() = default;
@@ -28,16 +36,27 @@ public:
     virtual bool hasWindow(TaskId task) = 0;
 
     // Raises and focuses the program's window, waiting up to `waitMs` for it to appear
-    // (-1: windowTimeoutMs()). Throws LaunchError when it has no window.
+    // (-1: windowTimeoutMs()). Throws LaunchError when it has no window; in a Wayland session
+    // a program with no X window is left to the compositor, which focuses new windows, and
+    // its keys go through the portal (see sendKeys).
     virtual void activate(TaskId task, int waitMs = -1) = 0;
 
     // Types `keys`, in the key syntax, into the focused window and returns once the display
     // has processed every event. No modifier stays held, also after an error. Throws
-    // KeySyntaxError for a malformed string and LaunchError when there is no display.
+    // KeySyntaxError for a malformed string and LaunchError when there is no display or no
+    // key could be delivered. In a Wayland session, keys for the program started last that
+    // has no X window go through the desktop's RemoteDesktop portal.
     virtual void sendKeys(const QString& keys) = 0;
 
     // How long a started program's window is waited for.
     virtual int windowTimeoutMs() const = 0;
+
+    // The options for the runs from now on.
+    virtual void setDesktopOptions(const DesktopOptions& options) = 0;
+
+    // The run is over, by success or failure: lets go of what it held (a portal session).
+    // Never throws.
+    virtual void endRun() = 0;
 };
 
 } // namespace tw

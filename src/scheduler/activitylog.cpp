@@ -39,6 +39,17 @@ bool isLineBreaking(char16_t c) {
 
 } // namespace
 
+QString failureLogLine(const QString& taskName, const QString& cause, const QDateTime& when) {
+    QString line = dated(QStringLiteral("Task Failed: ") + taskName, when);
+    if (!cause.isEmpty())
+        line += QStringLiteral(": ") + cause;
+    return line;
+}
+
+bool writeFailureLine(const ProgramState& state, const QString& taskName, const QString& cause) {
+    return append(state, failureLogLine(taskName, cause, state.clock().now()));
+}
+
 QString activityLogLine(LogEvent event, const QString& prefix, const QString& taskName, const QDateTime& when) {
     // Three blanks after "End Task:" line the names up under those of the begin lines.
     const QString what = event == LogEvent::Begin ? QStringLiteral("Begin Task: ") : QStringLiteral("End Task:   ");

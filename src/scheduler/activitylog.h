@@ -32,6 +32,14 @@ QString activityLogLine(LogEvent event, const QString& prefix, const QString& ta
 // (created when missing). Returns false when the line could not be written.
 bool writeActivityLog(const ProgramState& state, LogEvent event, const QString& prefix, const QString& taskName);
 
+// The line of a run of `taskName` that failed at `when` because of `cause`:
+// "Task Failed: <name> at <date>, <time>: <cause>" (its control characters are escaped when it
+// is written).
+QString failureLogLine(const QString& taskName, const QString& cause, const QDateTime& when);
+
+// Appends that line, dated by the state's clock. Returns false when it could not be written.
+bool writeFailureLine(const ProgramState& state, const QString& taskName, const QString& cause);
+
 // Appends a note of the program's own (a repair of the task table, ...) to TickLog.log, dated
 // like the run lines: "<text> at <date>, <time>". Returns false when it could not be written.
 bool writeLogNote(const ProgramState& state, const QString& text);

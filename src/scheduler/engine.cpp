@@ -34,9 +34,9 @@ SchedulerEngine::SchedulerEngine(ProgramState& state)
 
 SchedulerEngine::~SchedulerEngine() = default;
 
-RunObserver& SchedulerEngine::observer() const {
-    Q_ASSERT(observer_);
-    return *observer_;
+RunObserver& SchedulerEngine::observer() {
+    Q_ASSERT(observers_.hasPrimary());
+    return observers_;
 }
 
 // Marks a scan or launch under way; the messages it queued are shown once the last one ends.

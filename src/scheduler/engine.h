@@ -9,6 +9,7 @@
 // another, in the order they came.
 
 #include "platform/timer.h"
+#include "scheduler/observergroup.h"
 #include "scheduler/runqueue.h"
 #include "scheduler/scanrhythm.h"
 
@@ -31,8 +32,13 @@ public:
     SchedulerEngine& operator=(const SchedulerEngine&) = delete;
 
     // The front end; set once before the scan timer starts, and outliving the engine's use.
-    void setObserver(RunObserver* observer) { observer_ = observer; }
-    RunObserver& observer() const;
+    void setObserver(RunObserver* observer) { observers_.setPrimary(observer); }
+    // One more front end that listens (the tray): it hears every call before the observer
+    // above, and answers none. It leaves with removeListener before it goes.
+    void addListener(RunObserver* listener) { observers_.addListener(listener); }
+    void removeListener(RunObserver* listener) { observers_.removeListener(listener); }
+    // The observer and the listeners as one.
+    RunObserver& observer();
     ProgramState& state() const { return state_; }
 
     // The scan timer: interval 0 stops it; its ticks keep step with the clock (ScanRhythm).
@@ -72,7 +78,7 @@ private:
     };
 
     ProgramState& state_;
-    RunObserver* observer_ = nullptr;
+    ObserverGroup observers_;
     Timer timer1_;
     Timer tmrWait_;
     ScanRhythm scanRhythm_;

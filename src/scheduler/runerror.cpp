@@ -1,6 +1,7 @@
 #include "scheduler/runerror.h"
 
 #include "platform/eventloop.h"
+#include "scheduler/activitylog.h"
 #include "scheduler/engine.h"
 #include "scheduler/runobserver.h"
 #include "store/programstate.h"
@@ -36,8 +37,25 @@ LaunchFailure failureKind(const std::exception_ptr& error) {
     return LaunchFailure::Other;
 }
 
+QString failureCause(const std::exception_ptr& error) {
+    try {
+        if (error)
+            std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what()).trimmed();
+    } catch (...) {
+    }
+    return QString();
+}
+
 void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error) {
-    const RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    const QString cause = failureCause(error);
+    // A log that cannot be written has told the user so; the message below still names the cause.
+    if (!taskName.isEmpty())  // a run failed, not the scan before it
+        writeFailureLine(engine.state(), taskName, cause);
+    RunErrorMessage message = runErrorMessage(failureKind(error), taskName);
+    if (!cause.isEmpty())
+        message.text += QStringLiteral("\n\n") + cause;
     engine.showErrorWhenIdle(message.text, message.title);
 }
 

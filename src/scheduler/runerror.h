@@ -22,8 +22,12 @@ RunErrorMessage runErrorMessage(LaunchFailure kind, const QString& taskName);
 // The kind of a caught failure: a LaunchError's own kind, Other for anything else.
 LaunchFailure failureKind(const std::exception_ptr& error);
 
-// Reports the failed run of `taskName`: its message (OK button) is shown once no scan or
-// launch runs any more, so the scan goes on while it waits for the user.
+// What a caught failure says of its cause; empty when it says nothing.
+QString failureCause(const std::exception_ptr& error);
+
+// Reports the failed run of `taskName`: writes its "Task Failed: " line with the cause, and
+// shows its message with the cause below it (OK button) once no scan or launch runs any more,
+// so the scan goes on while it waits for the user.
 void reportRunFailure(SchedulerEngine& engine, const QString& taskName, const std::exception_ptr& error);
 
 // Puts things back in order after a failed run: enables Timer1 and the task list, yields,

@@ -34,6 +34,7 @@ inline constexpr const char* kNormalCaption = "Tickwell";
 // Who advanced a task: the run that just ended, or Advance All.
 enum class AdvanceKind { AfterRun, AdvanceAll };
 
+// Every call added here is also passed on by ObserverGroup (scheduler/observergroup.h).
 class RunObserver {
 public:
     virtual ~RunObserver() = default;

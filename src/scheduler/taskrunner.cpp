@@ -123,6 +123,7 @@ void TaskRunner::run(TableCursor& cursor, const RunOptions& options) {
         state_.WaitSeconds = 0;
         if (cursor.isOpen() && cursor.isEditing())
             cursor.cancelUpdate();
+        state_.programs().endRun();
         throw;
     }
 }
@@ -136,6 +137,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
 
     observer_.endTaskEnabled(true);
     countPasses(options.passesBeforeStart);
+    state_.programs().setDesktopOptions({state_.StartUnderX11, state_.WaylandPortal});
     const TaskId task = state_.programs().start(commandLine, windowState);
     ui::yield();
     caption(runCaption(QStringLiteral("Running '") + name + QStringLiteral("'")));
@@ -150,6 +152,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
         playMacro(cursor, task, options);
         caption(QString::fromLatin1(kNormalCaption));
     }
+    state_.programs().endRun();
 
     if (options.recordResult) {
         returnTo(cursor, id);

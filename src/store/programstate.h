@@ -89,6 +89,10 @@ public:
     bool RetroScanEnabled = false;
     bool AdvanceDateEnabled = false;
     bool AppActivateEnabled = true;
+    // In a Wayland session: started programs open X11 windows; keys for a program without
+    // one go through the desktop's portal.
+    bool StartUnderX11 = true;
+    bool WaylandPortal = true;
     QString SoundFile = QStringLiteral("None");
     qint32 WaitSeconds = 0;
 

@@ -2,6 +2,7 @@
 
 #include "platform/profile.h"
 
+#include <initializer_list>
 #include <utility>
 #include <limits>
 
@@ -62,6 +63,17 @@ bool writeKey(const QString& file, const char* key, const QString& value)
     return profile::writeString(file, QLatin1String(kWriteSection), QLatin1String(key), value);
 }
 
+// Writes each key in turn; a write that fails does not stop the next one. Returns the keys
+// whose write failed.
+QStringList writeKeys(const QString& file, std::initializer_list<std::pair<const char*, QString>> values)
+{
+    QStringList failed;
+    for (const auto& [key, value] : values)
+        if (!writeKey(file, key, value))
+            failed << QLatin1String(key);
+    return failed;
+}
+
 QString flagText(bool on)
 {
     return on ? QStringLiteral("1") : QStringLiteral("0");
@@ -82,6 +94,8 @@ StartupSettings readStartupSettings(const QString& file)
     s.intervalSeconds = intervalSeconds("Interval", readKey(file, "Interval", "30"));
     s.sound = readKey(file, "Sound", "None");
     s.appActivate = isOne(readKey(file, "Appactivate", "1"));
+    s.startUnderX11 = onUnlessZero(readKey(file, "StartUnderX11", "1"));
+    s.waylandPortal = onUnlessZero(readKey(file, "WaylandPortal", "1"));
     return s;
 }
 
@@ -90,19 +104,34 @@ bool confirmOnClose(const QString& file)
     return isOne(readKey(file, "Confirm", "1"));
 }
 
+bool minimizeToTray(const QString& file)
+{
+    return isOne(readKey(file, "MinimizeToTray", "1"));
+}
+
+QStringList writeFirstStartSettings(const QString& file)
+{
+    const QString one = QStringLiteral("1");
+    return writeKeys(file, {{"Maintenance", one},
+                            {"RetroScan", one},
+                            {"AdvanceDate", QStringLiteral("0")},
+                            {"Interval", QStringLiteral("30")},
+                            {"Sound", QStringLiteral("None")},
+                            {"Appactivate", one},
+                            {"Confirm", one},
+                            {"StartUnderX11", one},
+                            {"WaylandPortal", one},
+                            {"MinimizeToTray", one}});
+}
+
 QStringList writeOptions(const QString& file, const Options& options)
 {
-    const std::pair<const char*, QString> values[] = {
-        {"RetroScan", flagText(options.retroScan)},
-        {"AdvanceDate", flagText(options.advanceDate)},
-        {"Interval", QString::number(options.intervalSeconds)},
-        {"Sound", options.sound},
-    };
-    QStringList failed;
-    for (const auto& [key, value] : values)
-        if (!writeKey(file, key, value))
-            failed << QLatin1String(key);
-    return failed;
+    return writeKeys(file, {{"RetroScan", flagText(options.retroScan)},
+                            {"AdvanceDate", flagText(options.advanceDate)},
+                            {"Interval", QString::number(options.intervalSeconds)},
+                            {"Sound", options.sound},
+                            {"StartUnderX11", flagText(options.startUnderX11)},
+                            {"WaylandPortal", flagText(options.waylandPortal)}});
 }
 
 } // namespace tw::settings

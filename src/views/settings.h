@@ -28,6 +28,8 @@ struct StartupSettings {
     qint32 intervalSeconds = 30;  // Interval, default "30": whole seconds, 0 stops the scan
     QString sound;              // Sound, default "None": the text itself
     bool appActivate = true;    // Appactivate, default "1": 1 after trimming
+    bool startUnderX11 = true;  // StartUnderX11, default "1": off only for a numeric value 0
+    bool waylandPortal = true;  // WaylandPortal, default "1": off only for a numeric value 0
 };
 
 // Reads the start-up values. Throws SettingsError for an AdvanceDate that is not a whole number, and for an Interval that is not a whole number from 0 up to the largest count of
@@ -37,16 +39,27 @@ StartupSettings readStartupSettings(const QString& file);
 // Confirm (default "1"): ask before closing the main window when it is 1 after trimming.
 bool confirmOnClose(const QString& file);
 
+// MinimizeToTray (default "1"): minimising the main window hides it to the tray, when the
+// desktop has one, if it is 1 after trimming.
+bool minimizeToTray(const QString& file);
+
+// Writes the settings file of a new program folder: every key with its default, except
+// RetroScan "1", so that a new user hears of tasks missed while Tickwell was not running.
+// Returns the keys whose write failed.
+QStringList writeFirstStartSettings(const QString& file);
+
 // What the properties dialog's OK writes.
 struct Options {
     bool retroScan = false;
     bool advanceDate = false;
     qint32 intervalSeconds = 30;
     QString sound = QStringLiteral("None");  // a file name, or "None"
+    bool startUnderX11 = true;
+    bool waylandPortal = true;
 };
 
-// Writes RetroScan and AdvanceDate ("1" or "0"), Interval (whole seconds) and Sound, in this
-// order. A write that fails does not stop the next one. Returns the keys whose write failed.
+// Writes RetroScan and AdvanceDate ("1" or "0"), Interval (whole seconds), Sound, and
+// StartUnderX11 and WaylandPortal ("1" or "0"), in this order. A write that fails does not stop the next one. Returns the keys whose write failed.
 QStringList writeOptions(const QString& file, const Options& options);
 
 } // namespace tw::settings

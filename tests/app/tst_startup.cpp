@@ -58,7 +58,6 @@ private slots:
                  QFileDevice::Permissions());
         QVERIFY(app.dialogs.messages.isEmpty());
         QVERIFY(app.main().isVisible());
-        QVERIFY(!QFile::exists(app.folder.settingsPath()));  // nothing written
     }
 
     // Without Settings.ini: scan every 30 s, activation on, missed-task check and advancing off.

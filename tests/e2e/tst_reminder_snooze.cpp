@@ -3,6 +3,7 @@
 // windows and stays there when another window is activated, is snoozed by 5 minutes, and its
 // record holds the snoozed time.
 
+#include "runningprogram.h"
 #include "taskfixture.h"
 #include "xserver.h"
 
@@ -22,26 +23,9 @@ using namespace tw::test;
 
 namespace {
 
-// Runs an X client tool to its end and returns what it printed.
-QString run(const QString& program, const QStringList& arguments) {
-    QProcess p;
-    p.start(program, arguments);
-    if (!p.waitForFinished(10000))
-        return QString();
-    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
-}
-
-// The window ids, in decimal, whose title is exactly `title`.
-QStringList windowsTitled(const QString& title) {
-    const QString found = run(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                               QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$')});
-    return found.isEmpty() ? QStringList() : found.split(QLatin1Char('\n'));
-}
-
 // The managed windows from bottom to top, as the window manager stacks them, in decimal.
 QStringList stacking() {
-    const QString line = run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    const QString line = runTool(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
     const qsizetype hash = line.indexOf(QLatin1Char('#'));
     QStringList ids;
     if (hash < 0)
@@ -52,12 +36,12 @@ QStringList stacking() {
 }
 
 QString windowState(const QString& id) {
-    return run(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
+    return runTool(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_STATE")});
 }
 
-QString activeWindow() { return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}); }
+QString activeWindow() { return runTool(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}); }
 
-void key(const QString& keys) { run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys}); }
+void key(const QString& keys) { runTool(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80"), keys}); }
 
 } // namespace
 
@@ -118,7 +102,7 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
              "the reminder setup did not open");
     const QString setupId = windowsTitled(QStringLiteral("Schedule a Reminder Message")).first();
     QVERIFY(waitUntil([&] { return activeWindow() == setupId; }, 5000));
-    run(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("40"),
                                     QStringLiteral("E2E dentist")});
     key(QStringLiteral("Return"));
 
@@ -129,7 +113,7 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
     QVERIFY(waitUntil([&] { return stacking().value(stacking().size() - 1) == reminderId; }, 5000));
 
     // The user turns to the other window: the reminder stays above it.
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), otherId});
     QVERIFY(waitUntil([&] { return activeWindow() == otherId; }, 5000));
     QThread::msleep(300);
     QStringList order = stacking();
@@ -137,7 +121,7 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
 
     // Back to the reminder; from here on the keyboard alone: Tab to Snooze, Space; in the
     // snooze dialog Tab to "5 Minutes", Space, Enter.
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), reminderId});
+    runTool(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), reminderId});
     QVERIFY(waitUntil([&] { return activeWindow() == reminderId; }, 5000));
     key(QStringLiteral("Tab"));
     key(QStringLiteral("space"));

@@ -647,9 +647,12 @@ void TstForm2::okWritesTheOptions_data() {
     QTest::addColumn<bool>("sound");
     QTest::addColumn<QString>("soundFile");
     QTest::addColumn<QString>("written");  // Sound as written
-    QTest::newRow("all on") << true << true << true << "/usr/share/sounds/my bell.oga" << "/usr/share/sounds/my bell.oga";
-    QTest::newRow("all off") << false << false << false << "/usr/share/sounds/bell.wav" << "None";
-    QTest::newRow("sound checked without a file") << true << false << true << "" << "None";
+    QTest::addColumn<bool>("underX11");
+    QTest::addColumn<bool>("portal");
+    QTest::newRow("all on") << true << true << true << "/usr/share/sounds/my bell.oga" << "/usr/share/sounds/my bell.oga"
+                            << true << true;
+    QTest::newRow("all off") << false << false << false << "/usr/share/sounds/bell.wav" << "None" << false << false;
+    QTest::newRow("sound checked without a file") << true << false << true << "" << "None" << false << true;
 }
 
 void TstForm2::okWritesTheOptions() {
@@ -658,20 +661,28 @@ void TstForm2::okWritesTheOptions() {
     QFETCH(bool, sound);
     QFETCH(QString, soundFile);
     QFETCH(QString, written);
+    QFETCH(bool, underX11);
+    QFETCH(bool, portal);
     Dialog d({procedure(QStringLiteral("Task"))},
              {QStringLiteral("Maintenance=0"), QStringLiteral("RetroScan=%1").arg(retro ? 0 : 1),
-              QStringLiteral("AdvanceDate=%1").arg(advance ? 0 : 1), QStringLiteral("Sound=/old.wav")});
+              QStringLiteral("AdvanceDate=%1").arg(advance ? 0 : 1), QStringLiteral("Sound=/old.wav"),
+              QStringLiteral("StartUnderX11=%1").arg(underX11 ? 0 : 1),
+              QStringLiteral("WaylandPortal=%1").arg(portal ? 0 : 1)});
     d.open(QStringLiteral("Task"));
     Ui::Form2& c = d.c();
     // Shown from the values read at start-up.
     QCOMPARE(c.chkRetro->isChecked(), !retro);
     QCOMPARE(c.chkAdvance->isChecked(), !advance);
+    QCOMPARE(c.chkStartUnderX11->isChecked(), !underX11);
+    QCOMPARE(c.chkWaylandPortal->isChecked(), !portal);
     QVERIFY(c.chkSound->isChecked());
     QCOMPARE(c.txtSound->text(), QStringLiteral("/old.wav"));
     QVERIFY(c.frmSound->isEnabled() && c.txtSound->isEnabled() && c.cmdSound->isEnabled() && c.lblSound->isEnabled());
 
     c.chkRetro->setChecked(retro);
     c.chkAdvance->setChecked(advance);
+    c.chkStartUnderX11->setChecked(underX11);
+    c.chkWaylandPortal->setChecked(portal);
     c.chkSound->setChecked(sound);
     QCOMPARE(c.txtSound->isEnabled(), sound);
     QCOMPARE(c.cmdSound->isEnabled(), sound);
@@ -686,10 +697,14 @@ void TstForm2::okWritesTheOptions() {
     QCOMPARE(s.advanceDate, advance);
     QCOMPARE(s.intervalSeconds, 45);
     QCOMPARE(s.sound, written);
+    QCOMPARE(s.startUnderX11, underX11);
+    QCOMPARE(s.waylandPortal, portal);
     QVERIFY(!settings::maintenanceRequested(d.app.folder.settingsPath()));  // other keys kept
     QCOMPARE(d.app.state->RetroScanEnabled, retro);
     QCOMPARE(d.app.state->AdvanceDateEnabled, advance);
     QCOMPARE(d.app.state->SoundFile, written);
+    QCOMPARE(d.app.state->StartUnderX11, underX11);
+    QCOMPARE(d.app.state->WaylandPortal, portal);
     // No task is selected in the refreshed list.
     QVERIFY(!d.app.main().controls().cmdProperties->isEnabled());
     QVERIFY(!d.app.main().controls().cmdDelete->isEnabled());
@@ -708,7 +723,7 @@ void TstForm2::failedSettingsWriteStillCloses() {
     d.c().chkAdvance->setChecked(true);
     d.click(d.c().cmdOK);
     // One message per key; every key is attempted and the dialog still closes.
-    QCOMPARE(d.messages(), QStringList(4, QStringLiteral("Zandrel: Error Writing Zandrel.INI")));
+    QCOMPARE(d.messages(), QStringList(6, QStringLiteral("Zandrel: Error Writing Zandrel.INI")));
     for (const auto& m : d.app.dialogs.messages)
         QCOMPARE(m.flags, 16);
     QVERIFY(!d.form().isVisible());

@@ -95,13 +95,15 @@ private slots:
 
         QCOMPARE(f.observer.errors,
                  QStringList{QStringLiteral("Tickwell couldn't find the file that was to be launched for task: 'Backup'.  "
-                                            "Please check to make sure this task has a valid path and filename")});
+                                            "Please check to make sure this task has a valid path and filename"
+                                            "\n\nstart failed")});
         QVERIFY(f.observer.saw(QStringLiteral("error File Not Found")));
         const TaskRecord after = f.stored(QStringLiteral("Backup"));
         QCOMPARE(after.LASTRESULT, -1);
         QCOMPARE(after.LASTTRY, kEngineToday);
         QCOMPARE(after.NEXTDATE, kEngineToday);
-        QCOMPARE(f.log().size(), 1);
+        QCOMPARE(f.log().size(), 2);
+        QVERIFY2(f.log()[1].startsWith(QLatin1String("Task Failed: Backup at ")), qPrintable(f.log()[1]));
         QVERIFY(!f.observer.saw(QStringLiteral("missed 0")) && !f.observer.saw(QStringLiteral("missed 1")));
         QCOMPARE(f.engine.Timer1().interval(), f.state.ScanIntervalMs);
         QVERIFY(f.engine.Timer1().isEnabled());

@@ -189,8 +189,11 @@ void TestManualLaunch::failureNamesTheTaskAndAdvancesNothing() {
     QCOMPARE(f.dialogs.messages.size(), 1);
     QCOMPARE(f.dialogs.messages[0].text,
              QStringLiteral("There is not enough memory available to launch the task: Job.  Close any other "
-                            "applications you are working with."));
-    QCOMPARE(logLines(f.folder).size(), 1);
+                            "applications you are working with.\n\nstart failed"));
+    // No prefix: every failure line begins "Task Failed: ".
+    const QStringList log = logLines(f.folder);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log[1].startsWith(QLatin1String("Task Failed: Job at ")), qPrintable(log[1]));
     QCOMPARE(storedTask(f.folder, "Job").NEXTDATE, kToday.addDays(3));
     QVERIFY(f.main().Timer1().isEnabled());
     QCOMPARE(f.main().Timer1().interval(), f.state->ScanIntervalMs);

@@ -443,7 +443,8 @@ void TestScanLoop::errorPath() {
     f.tick();
 
     QCOMPARE(f.dialogs.messages.size(), 1);
-    QCOMPARE(f.dialogs.messages[0].text, text);
+    // The case's text, then the cause the failure gave.
+    QCOMPARE(f.dialogs.messages[0].text, text + QStringLiteral("\n\nstart failed"));
     QCOMPARE(f.dialogs.messages[0].title, title);
     QCOMPARE(f.dialogs.messages[0].flags, 0);
     QVERIFY(timerRunsDuringMessage);
@@ -452,7 +453,10 @@ void TestScanLoop::errorPath() {
     QCOMPARE(after.LASTTRY, kToday);
     QCOMPARE(after.NEXTDATE, kToday);
     QCOMPARE(after.LASTRESULT, -1);
-    QCOMPARE(logLines(f.folder).size(), 1);
+    const QStringList log = logLines(f.folder);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log[1].startsWith(QLatin1String("Task Failed: Backup at ")), qPrintable(log[1]));
+    QVERIFY2(log[1].endsWith(QLatin1String(": start failed")), qPrintable(log[1]));
     QVERIFY(!f.windows->isVisible<frmNotify>());
     QCOMPARE(f.main().Timer1().interval(), f.state->ScanIntervalMs);
     QVERIFY(f.main().Timer1().isRunning());
@@ -466,7 +470,7 @@ void TestScanLoop::errorPath() {
     f.at(QTime(10, 30, 40));
     f.tick();
     QCOMPARE(f.programs.commandLines().size(), 1);
-    QCOMPARE(logLines(f.folder).size(), 3);
+    QCOMPARE(logLines(f.folder).size(), 4);
 }
 
 // A log that cannot be written is told once; the task runs and moves on all the same.
@@ -491,7 +495,9 @@ void TestScanLoop::failedAdvanceCommitsNothing() {
     const TaskRecord after = storedTask(f.folder, QStringLiteral("Backup"));
     QCOMPARE(after.NEXTDATE, kToday);
     QCOMPARE(after.NEXTTIME, QTime(10, 30));
-    QCOMPARE(logLines(f.folder).size(), 1);
+    const QStringList log = logLines(f.folder);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log[1].startsWith(QLatin1String("Task Failed: Backup at ")), qPrintable(log[1]));
 }
 
 QTEST_MAIN(TestScanLoop)

@@ -25,6 +25,8 @@ private slots:
     void endTaskEndsTheWindowWait();
     void emptyStringInAPlayedStepFails();
     void missingProgramFileShowsNoRunningCaption();
+    void desktopOptionsAndEndOfRun_data();
+    void desktopOptionsAndEndOfRun();
 };
 
 void TestTaskExecution::pausesTestedEachOnItsOwn_data() {
@@ -215,7 +217,9 @@ void TestTaskExecution::emptyStringInAPlayedStepFails() {
     QCOMPARE(f.dialogs.messages.size(), 1);
     QVERIFY(f.dialogs.messages[0].text.startsWith(QLatin1String("There was an error while performing the task: 'Gap'")));
     QCOMPARE(storedTask(f.folder, QStringLiteral("Gap")).LASTRESULT, -1);
-    QCOMPARE(logLines(f.folder).size(), 1);
+    const QStringList log = logLines(f.folder);
+    QCOMPARE(log.size(), 2);
+    QVERIFY2(log[1].endsWith(QLatin1String(": MACRO2 is empty")), qPrintable(log[1]));
     QVERIFY(!f.c().mnuEndTask->isEnabled());
     QCOMPARE(f.main().tmrWait().interval(), 0);
 }
@@ -228,6 +232,40 @@ void TestTaskExecution::missingProgramFileShowsNoRunningCaption() {
     for (const QList<QVariant>& t : titles)
         QVERIFY(!t[0].toString().contains(QLatin1String("Running")));
     QCOMPARE(f.dialogs.messages.value(0).title, QStringLiteral("File Not Found"));
+}
+
+void TestTaskExecution::desktopOptionsAndEndOfRun_data() {
+    QTest::addColumn<bool>("underX11");
+    QTest::addColumn<bool>("portal");
+    QTest::addColumn<bool>("keysFail");
+    QTest::newRow("success") << true << false << false;
+    QTest::newRow("failure") << false << true << true;
+}
+
+void TestTaskExecution::desktopOptionsAndEndOfRun() {
+    QFETCH(bool, underX11);
+    QFETCH(bool, portal);
+    QFETCH(bool, keysFail);
+    SchedulerFixture f({macroTask(QStringLiteral("Run"), {"0", "0", "0", "0"})});
+    f.state->StartUnderX11 = underX11;
+    f.state->WaylandPortal = portal;
+    if (keysFail)
+        f.programs.failingKeys << QStringLiteral("k1");
+    int endedAtStart = -1;
+    f.programs.onEvent = [&](const ProgramEvent& e) {
+        if (e.kind == ProgramEvent::Start)
+            endedAtStart = f.programs.runsEnded;
+    };
+    f.tick();
+
+    // The settings of this run reach the seam before the program starts; the run's end is
+    // told once, whatever the outcome.
+    QCOMPARE(f.programs.desktopOptions.size(), 1);
+    QCOMPARE(f.programs.desktopOptions[0].startUnderX11, underX11);
+    QCOMPARE(f.programs.desktopOptions[0].waylandPortal, portal);
+    QCOMPARE(endedAtStart, 0);
+    QCOMPARE(f.programs.runsEnded, 1);
+    QCOMPARE(storedTask(f.folder, QStringLiteral("Run")).LASTRESULT, keysFail ? -1 : 1);
 }
 
 QTEST_MAIN(TestTaskExecution)

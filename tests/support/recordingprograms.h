@@ -28,6 +28,8 @@ public:
     void activate(TaskId task, int waitMs = -1) override;
     void sendKeys(const QString& keys) override;
     int windowTimeoutMs() const override { return windowTimeout; }
+    void setDesktopOptions(const DesktopOptions& options) override { desktopOptions.append(options); }
+    void endRun() override { ++runsEnded; }
 
     // Started programs whose command line is in this list fail with the given kind.
     std::optional<LaunchFailure> startFailure;
@@ -40,6 +42,9 @@ public:
     std::function<void(const ProgramEvent&)> onEvent;
 
     QList<ProgramEvent> events;
+    // The options of each setDesktopOptions() call, and the endRun() calls.
+    QList<DesktopOptions> desktopOptions;
+    int runsEnded = 0;
     QStringList keysSent() const;
     QStringList commandLines() const;
     // hasWindow() calls since the last start.

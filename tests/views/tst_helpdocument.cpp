@@ -48,14 +48,17 @@ QStringList captures(const QString& text, const QString& pattern) {
 QString readings(const QString& file) {
     const settings::StartupSettings s = settings::readStartupSettings(file);
     return QStringLiteral("Maintenance %1, RetroScan %2, AdvanceDate %3, Interval %4, Sound %5, Appactivate %6, "
-                          "Confirm %7")
+                          "Confirm %7, StartUnderX11 %8, WaylandPortal %9, MinimizeToTray %10")
         .arg(settings::maintenanceRequested(file))
         .arg(s.retroScan)
         .arg(s.advanceDate)
         .arg(s.intervalSeconds)
         .arg(s.sound)
         .arg(s.appActivate)
-        .arg(settings::confirmOnClose(file));
+        .arg(settings::confirmOnClose(file))
+        .arg(s.startUnderX11)
+        .arg(s.waylandPortal)
+        .arg(settings::minimizeToTray(file));
 }
 
 void writeFile(const QString& path, const QString& text) {
@@ -115,8 +118,8 @@ private slots:
             QVERIFY2(readings(file) == defaults, qPrintable(m.captured(1) + "=" + m.captured(2) + ": " + readings(file)));
         }
         keys.sort();
-        QCOMPARE(keys, (QStringList{"AdvanceDate", "Appactivate", "Confirm", "Interval", "Maintenance", "RetroScan",
-                                    "Sound"}));
+        QCOMPARE(keys, (QStringList{"AdvanceDate", "Appactivate", "Confirm", "Interval", "Maintenance",
+                                    "MinimizeToTray", "RetroScan", "Sound", "StartUnderX11", "WaylandPortal"}));
         writeFile(file, QStringLiteral("[%1]\nInterval=45\n").arg(sectionName));
         QCOMPARE(settings::readStartupSettings(file).intervalSeconds, 45);
     }

@@ -33,6 +33,8 @@ private slots:
     void unconvertible();
     void oneAfterTrimming_data();
     void oneAfterTrimming();
+    void waylandOptions_data();
+    void waylandOptions();
     void writtenOptionsReadBack();
     void writeOptionsKeepsOtherKeysAndComments();
     void writeOptionsReportsFailure();
@@ -163,18 +165,45 @@ void TstSettings::oneAfterTrimming()
     QCOMPARE(settings::confirmOnClose(file_), confirm);
 }
 
+void TstSettings::waylandOptions_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("startUnderX11");
+    QTest::addColumn<bool>("waylandPortal");
+    QTest::newRow("no file: both on") << kNoFile << true << true;
+    QTest::newRow("0 switches off") << inSection("StartUnderX11=0\nWaylandPortal= 0 \n") << false << false;
+    QTest::newRow("1") << inSection("startunderx11=1\nwaylandportal=1\n") << true << true;
+    QTest::newRow("each on its own") << inSection("StartUnderX11=1\nWaylandPortal=0\n") << true << false;
+    QTest::newRow("a mistyped value leaves it on") << inSection("StartUnderX11=no\nWaylandPortal=\n") << true << true;
+}
+
+void TstSettings::waylandOptions()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, startUnderX11);
+    QFETCH(bool, waylandPortal);
+    createFile(contents);
+    const settings::StartupSettings s = settings::readStartupSettings(file_);
+    QCOMPARE(s.startUnderX11, startUnderX11);
+    QCOMPARE(s.waylandPortal, waylandPortal);
+}
+
 void TstSettings::writtenOptionsReadBack()
 {
     QVERIFY(settings::writeOptions(file_, {true, false, 120, QStringLiteral("None")}).isEmpty());
-    QCOMPARE(test::fileContents(file_), QByteArray("[All tasks]\nRetroScan=1\nAdvanceDate=0\nInterval=120\nSound=None\n"));
+    QCOMPARE(test::fileContents(file_), QByteArray("[All tasks]\nRetroScan=1\nAdvanceDate=0\nInterval=120\nSound=None\n"
+                                                   "StartUnderX11=1\nWaylandPortal=1\n"));
     settings::StartupSettings s = settings::readStartupSettings(file_);
     QCOMPARE(s.retroScan, true);
     QCOMPARE(s.advanceDate, false);
     QCOMPARE(s.intervalSeconds, 120);
     QCOMPARE(s.sound, QStringLiteral("None"));
 
-    QVERIFY(settings::writeOptions(file_, {false, true, 0, QStringLiteral("/usr/share/sounds/a b.oga")}).isEmpty());
+    QVERIFY(settings::writeOptions(file_, {false, true, 0, QStringLiteral("/usr/share/sounds/a b.oga"), false, false})
+                .isEmpty());
     s = settings::readStartupSettings(file_);
+    QCOMPARE(s.startUnderX11, false);
+    QCOMPARE(s.waylandPortal, false);
     QCOMPARE(s.retroScan, false);
     QCOMPARE(s.advanceDate, true);
     QCOMPARE(s.intervalSeconds, 0);
@@ -186,7 +215,7 @@ void TstSettings::writeOptionsKeepsOtherKeysAndComments()
     createFile("; edited by hand\n[All Tasks]\nMaintenance=0\nInterval=30\n# the bell\nSound=bell.wav\n");
     QVERIFY(settings::writeOptions(file_, {false, true, 45, QStringLiteral("gong.ogg")}).isEmpty());
     QCOMPARE(test::fileContents(file_), QByteArray("; edited by hand\n[All Tasks]\nMaintenance=0\nInterval=45\n# the bell\n"
-                                           "Sound=gong.ogg\nRetroScan=0\nAdvanceDate=1\n"));
+                                           "Sound=gong.ogg\nRetroScan=0\nAdvanceDate=1\nStartUnderX11=1\nWaylandPortal=1\n"));
     QCOMPARE(settings::maintenanceRequested(file_), false);
     QCOMPARE(settings::readStartupSettings(file_).sound, QStringLiteral("gong.ogg"));
 }
@@ -196,7 +225,7 @@ void TstSettings::writeOptionsReportsFailure()
     QVERIFY(QDir().mkdir(file_));
     // Every key is still attempted after a failure, and each failure is reported.
     QCOMPARE(settings::writeOptions(file_, {true, true, 30, QStringLiteral("None")}),
-             (QStringList{"RetroScan", "AdvanceDate", "Interval", "Sound"}));
+             (QStringList{"RetroScan", "AdvanceDate", "Interval", "Sound", "StartUnderX11", "WaylandPortal"}));
 }
 
 QTEST_GUILESS_MAIN(TstSettings)

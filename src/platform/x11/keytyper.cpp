@@ -1,6 +1,7 @@
 #include "platform/x11/keytyper.h"
 
 #include "platform/errors.h"
+#include "platform/keysyms.h"
 #include "platform/x11/xconnection.h"
 
 #include <X11/XKBlib.h>
@@ -24,34 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr unsigned LockBit = 1u << LockMapIndex;
-
-KeySym keysymOf(NamedKey key)
-{
-    switch (key) {
-    case NamedKey::Backspace: return XK_BackSpace;
-    case NamedKey::Break: return XK_Break;
-    case NamedKey::CapsLock: return XK_Caps_Lock;
-    case NamedKey::Delete: return XK_Delete;
-    case NamedKey::Down: return XK_Down;
-    case NamedKey::End: return XK_End;
-    case NamedKey::Enter: return XK_Return;
-    case NamedKey::Escape: return XK_Escape;
-    case NamedKey::Help: return XK_Help;
-    case NamedKey::Home: return XK_Home;
-    case NamedKey::Insert: return XK_Insert;
-    case NamedKey::Left: return XK_Left;
-    case NamedKey::NumLock: return XK_Num_Lock;
-    case NamedKey::PageDown: return XK_Next;
-    case NamedKey::PageUp: return XK_Prior;
-    case NamedKey::PrintScreen: return XK_Print;
-    case NamedKey::Right: return XK_Right;
-    case NamedKey::ScrollLock: return XK_Scroll_Lock;
-    case NamedKey::Tab: return XK_Tab;
-    case NamedKey::Up: return XK_Up;
-    default:
-        return XK_F1 + static_cast<KeySym>(static_cast<int>(key) - static_cast<int>(NamedKey::F1));
-    }
-}
 
 // The character a keysym types, or 0 for dead keys, keypad and function keys and controls.
 char32_t characterOf(KeySym keysym)

@@ -4,6 +4,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdint>
@@ -141,6 +142,26 @@ void closeOnExecAboveStderr()
         ::fcntl(fd, F_SETFD, FD_CLOEXEC);
 }
 
+// Our environment with `assignments` put in: each replaces the variable of its name, or is
+// added after the others.
+std::vector<std::string> environmentWith(const QStringList& assignments)
+{
+    std::vector<std::string> added;
+    for (const QString& assignment : assignments)
+        added.push_back(QFile::encodeName(assignment).toStdString());
+    const auto nameOf = [](const std::string& entry) { return entry.substr(0, entry.find('=')); };
+    std::vector<std::string> env;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string name = nameOf(*entry);
+        const bool replaced = std::any_of(added.begin(), added.end(),
+                                          [&](const std::string& a) { return nameOf(a) == name; });
+        if (!replaced)
+            env.emplace_back(*entry);
+    }
+    env.insert(env.end(), added.begin(), added.end());
+    return env;
+}
+
 void writeReport(int fd, std::int32_t kind, int error, pid_t pid)
 {
     const Report report{kind, error, pid};
@@ -149,7 +170,7 @@ void writeReport(int fd, std::int32_t kind, int error, pid_t pid)
 
 } // namespace
 
-pid_t spawnDetached(const QStringList& argv)
+pid_t spawnDetached(const QStringList& argv, const QStringList& assignments)
 {
     const std::string program = QFile::encodeName(argv.value(0)).toStdString();
     const std::string file = resolveProgram(program);
@@ -163,7 +184,16 @@ pid_t spawnDetached(const QStringList& argv)
     for (std::string& arg : args)
         argp.push_back(arg.data());
     argp.push_back(nullptr);
+    std::vector<std::string> env;
+    std::vector<char*> envList;
     char** envp = environ;
+    if (!assignments.isEmpty()) {
+        env = environmentWith(assignments);
+        for (std::string& entry : env)
+            envList.push_back(entry.data());
+        envList.push_back(nullptr);
+        envp = envList.data();
+    }
 
     int status[2];
     if (::pipe2(status, O_CLOEXEC) != 0)

@@ -14,9 +14,10 @@ namespace tw::x11 {
 LaunchFailure launchFailureOf(int error);
 
 // Starts `argv[0]` (looked up on PATH when it has no slash) with `argv` and our environment,
-// and returns its process id once the program has been executed. Throws LaunchError: kind
+// in which each "NAME=value" of `assignments` replaces or adds that variable, and returns its
+// process id once the program has been executed. Throws LaunchError: kind
 // FileNotFound for a missing file or path or a directory, OutOfMemory for ENOMEM and EAGAIN,
 // Other for anything else (no permission, not executable).
-pid_t spawnDetached(const QStringList& argv);
+pid_t spawnDetached(const QStringList& argv, const QStringList& assignments = {});
 
 } // namespace tw::x11

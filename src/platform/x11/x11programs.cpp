@@ -1,6 +1,7 @@
 #include "platform/x11/x11programs.h"
 
 #include "platform/keysyntax.h"
+#include "platform/wayland/session.h"
 #include "platform/x11/commandline.h"
 #include "platform/x11/keytyper.h"
 #include "platform/x11/spawn.h"
@@ -58,7 +59,12 @@ public:
         } catch (const x11::CommandLineError& e) {
             throw LaunchError(LaunchFailure::Other, e.what());
         }
-        const pid_t pid = x11::spawnDetached(argv);
+        // In a Wayland session the program is asked for an X11 window, which we can find,
+        // activate and type into; elsewhere it gets our environment as it is.
+        const QStringList assignments = options_.startUnderX11 && wayland::isWaylandSession()
+                                            ? wayland::x11ToolkitVariables()
+                                            : QStringList();
+        const pid_t pid = x11::spawnDetached(argv, assignments);
         watcher_.watch(pid, windowState, std::chrono::milliseconds(timeoutMs_));
         return pid;
     }
@@ -109,6 +115,10 @@ public:
 
     int windowTimeoutMs() const override { return timeoutMs_; }
 
+    void setDesktopOptions(const DesktopOptions& options) override { options_ = options; }
+
+    void endRun() override {}
+
 private:
     // Our connection, opened again when the server went away. Throws LaunchError.
     x11::XConnection& connection()
@@ -133,6 +143,7 @@ private:
     }
 
     const int timeoutMs_;
+    DesktopOptions options_;
     std::unique_ptr<x11::XConnection> conn_;
     std::unique_ptr<x11::KeyTyper> typer_;
     x11::WindowWatcher watcher_;
