@@ -9,12 +9,18 @@
 #include "store/compaction.h"
 #include "store/instancelock.h"
 #include "store/programstate.h"
+#include "store/scanquery.h"
 #include "store/taskrecord.h"
 #include "views/frmMain.h"
 #include "views/frmPrepare.h"
 #include "views/settings.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace tw {
 
@@ -46,11 +52,71 @@ void StartupSequence::progress(int percent) {
     ui::yield();
 }
 
-// The database must exist, belong to this instance alone and open soundly before the steps
-// that read it; it is compacted when `compact` is set and it may be replaced. Only a damaged
-// original is offered for repair, and it is replaced only by a sound copy. Columns of the
-// table's contract that it lacks are added, and the log says so.
-void StartupSequence::prepareDatabase(bool compact) {
+namespace {
+
+// The compaction or the check of the task database, on a thread of its own: it touches only
+// the database files, never a window or the program state.
+class DatabasePreparation {
+public:
+    DatabasePreparation(const QString& folder, bool compact)
+        : thread_([this, folder, compact] { work(folder, compact); }) {}
+    ~DatabasePreparation() {
+        if (thread_.joinable())
+            thread_.join();
+    }
+    DatabasePreparation(const DatabasePreparation&) = delete;
+    DatabasePreparation& operator=(const DatabasePreparation&) = delete;
+
+    // Processes window events until the work is done; returns its failure, if any.
+    std::exception_ptr wait() {
+        if (!thread_.joinable())
+            return failure_;  // waited for already
+        QEventLoop loop;
+        {
+            const std::lock_guard<std::mutex> guard(mutex_);
+            if (!done_)
+                loop_ = &loop;
+        }
+        if (loop_)
+            loop.exec();
+        thread_.join();
+        return failure_;
+    }
+    // Why a compaction that was asked for could not be done; empty when it was done. Read it
+    // after wait().
+    QString compactionFailure() const { return compactionFailure_; }
+
+private:
+    void work(const QString& folder, bool compact) {
+        try {
+            // The compaction checks the original first, so it also serves as the check. One
+            // that fails leaves the original as it was and says why.
+            if (compact)
+                compactionFailure_ = compactTaskDatabaseOrKeep(folder);
+            else
+                checkTaskDatabase(folder);
+        } catch (...) {
+            failure_ = std::current_exception();
+        }
+        const std::lock_guard<std::mutex> guard(mutex_);
+        done_ = true;
+        if (loop_)
+            QMetaObject::invokeMethod(loop_, &QEventLoop::quit, Qt::QueuedConnection);
+    }
+
+    std::mutex mutex_;
+    bool done_ = false;
+    QEventLoop* loop_ = nullptr;
+    std::exception_ptr failure_;
+    QString compactionFailure_;
+    std::thread thread_;  // last: it starts once the members above exist
+};
+
+} // namespace
+
+// The database must exist and belong to this instance alone before anything reads it.
+// Returns whether a compacted copy may replace it.
+bool StartupSequence::claimDatabase() {
     const QString folder = state_.folder();
     if (!state_.instanceLock.acquire(folder))
         throw SecondInstanceError("Another instance of Tickwell uses this folder");
@@ -61,32 +127,40 @@ void StartupSequence::prepareDatabase(bool compact) {
         createTaskDatabase(state_.databasePath());
         writeFirstStartSettings();
     }
+    return canReplaceTaskDatabase(folder);
+}
 
-    const bool replaceable = canReplaceTaskDatabase(folder);
-    try {
-        // The compaction checks the original first, so it also serves as the check. One that
-        // fails leaves the original as it was: the start says so and goes on with it.
-        const QString compactionFailure = compact ? compactTaskDatabaseOrKeep(folder) : QString();
-        if (!compact)
+// After the compaction or the check: only a damaged original is offered for repair, and it is
+// replaced only by a sound copy. Columns of the table's contract that it lacks are added, and
+// the log says so.
+void StartupSequence::finishDatabase(std::exception_ptr preparationFailure, const QString& compactionFailure,
+                                     bool replaceable) {
+    const QString folder = state_.folder();
+    // A compaction that failed left the original as it was: the start says so and goes on.
+    if (!compactionFailure.isEmpty())
+        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kCompactionFailedMessage).arg(compactionFailure),
+                                    MbIconExclamation);
+    if (preparationFailure) {
+        try {
+            std::rethrow_exception(preparationFailure);
+        } catch (const DamagedDatabaseError&) {
+            if (!replaceable)
+                throw;
+            state_.closeCursors();
+            state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
+            repairTaskDatabase(folder);
             checkTaskDatabase(folder);
-        if (!compactionFailure.isEmpty())
-            state_.dialogs().messageBox(nullptr, QString::fromLatin1(kCompactionFailedMessage).arg(compactionFailure),
-                                        MbIconExclamation);
-    } catch (const DamagedDatabaseError&) {
-        if (!replaceable)
-            throw;
-        state_.closeCursors();
-        state_.dialogs().messageBox(nullptr, QString::fromLatin1(kRepairMessage), MbOk);
-        repairTaskDatabase(folder);
-        checkTaskDatabase(folder);
+        }
     }
     // The original is intact now: a copy left beside it is stale.
     if (!discardLeftoverCompaction(folder))
         throw StoreError("Cannot remove the leftover compaction file");
 
-    const QStringList added = completeTasksTable(*Database::open(taskDatabaseFile(folder)));
+    const auto db = Database::open(taskDatabaseFile(folder));
+    const QStringList added = completeTasksTable(*db);
     if (!added.isEmpty())
         writeLogNote(state_, QStringLiteral("Task list: added the missing columns ") + added.join(QStringLiteral(", ")));
+    ensureScanIndex(*db);
 }
 
 // A new folder (neither a task list nor settings yet) gets its settings file, with the
@@ -103,13 +177,10 @@ void StartupSequence::writeFirstStartSettings() {
 }
 
 void StartupSequence::openCursors(frmMain& main) {
-    // Step 6: nothing can be used while the list is prepared.
-    main.setEnabled(false);
-    main.setNewEnabled(false);
+    // Step 6: nothing that acts on a task can be used while the list is prepared (the window
+    // is in its preparing state since it was shown).
     ui::setHourglass();
     main.setScanInterval(30000);
-    main.setTaskListEnabled(false);
-    main.setSelectionCommandsEnabled(false);
 
     // Step 7: the main list's cursor.
     state_.openCursor(state_.ListCursor);
@@ -150,23 +221,40 @@ void StartupSequence::readSettings(frmMain& main) {
 }
 
 bool StartupSequence::run() {
-    frmMain& main = windows_.get<frmMain>();
+    std::unique_ptr<DatabasePreparation> preparation;
+    bool replaceable = false;
+    try {
+        // Step 4 starts first, on its own thread, so the windows come up meanwhile.
+        replaceable = claimDatabase();
+        const bool compact = settings::maintenanceRequested(state_.settingsPath());
+        preparation = std::make_unique<DatabasePreparation>(state_.folder(), compact);
+    } catch (const std::exception& failure) {
+        return fail(failure);
+    }
 
+    frmMain& main = windows_.get<frmMain>();
     // Step 1.
     main.saveFixedSize();
     main.Timer1().setEnabled(false);
     try {
-        // Step 3.
+        // Step 3. The main window shows its list at once, but nothing in it that acts on a
+        // task can be used until the list is prepared (step 6); the progress window stands
+        // beside it.
         ui::centre(&main);
-        main.Timer1().setEnabled(false);
         ui::setHourglass();
-        main.hide();
+        main.setPreparing(true);
+        main.listTasks();
+        // It takes the keyboard only once it is ready: keys typed before then would find its
+        // commands still off.
+        main.setAttribute(Qt::WA_ShowWithoutActivating, true);
+        main.show();
         frmPrepare& prepare = windows_.get<frmPrepare>();
-        prepare.open();
-        ui::yield();
+        ui::centre(&prepare);
+        prepare.show();
 
-        // Step 4.
-        prepareDatabase(settings::maintenanceRequested(state_.settingsPath()));
+        // Step 4 ends here: the cursors open on the database as the compaction left it.
+        const std::exception_ptr preparationFailure = preparation->wait();
+        finishDatabase(preparationFailure, preparation->compactionFailure(), replaceable);
         progress(20);
 
         openCursors(main);
@@ -183,21 +271,30 @@ bool StartupSequence::run() {
         main.setNewEnabled(true);
         ui::yield();
         ui::restorePointer();
-        main.setEnabled(true);
+        main.setPreparing(false);
         delete &prepare;
 
         // Step 18: the scan runs in every case, also over an empty table.
         main.startScan();
+        main.setAttribute(Qt::WA_ShowWithoutActivating, false);
         main.show();
+        main.activateWindow();
         return true;
     } catch (const std::exception& failure) {
-        delete windows_.find<frmPrepare>();
-        state_.closeCursors();
-        ui::restorePointer();
-        state_.dialogs().messageBox(nullptr, startupFailedMessage(failure), MbOk);
-        state_.instanceLock.release();
-        return false;
+        if (preparation)
+            preparation->wait();
+        main.hide();
+        return fail(failure);
     }
+}
+
+bool StartupSequence::fail(const std::exception& failure) {
+    delete windows_.find<frmPrepare>();
+    state_.closeCursors();
+    ui::restorePointer();
+    state_.dialogs().messageBox(nullptr, startupFailedMessage(failure), MbOk);
+    state_.instanceLock.release();
+    return false;
 }
 
 } // namespace tw

@@ -1,9 +1,13 @@
 #pragma once
 // The start-up sequence: takes the folder's instance lock, compacts the database when the
 // settings ask for it, opens the three cursors, reads the settings and starts the scan timer,
-// showing its progress in "Preparing Task List...".
+// showing its progress in "Preparing Task List...". The compaction (or the check of the
+// database) runs on a worker thread while the main window comes up with its list; the
+// cursors, and so the first scan, wait for it.
 
 #include <QString>
+
+#include <exception>
 
 namespace tw {
 
@@ -41,11 +45,14 @@ public:
     bool run();
 
 private:
-    void prepareDatabase(bool compact);
+    bool claimDatabase();
+    void finishDatabase(std::exception_ptr preparationFailure, const QString& compactionFailure, bool replaceable);
     void writeFirstStartSettings();
     void openCursors(frmMain& main);
     void readSettings(frmMain& main);
     void progress(int percent);
+    // The failure path: the start-up message, then nothing is left open.
+    bool fail(const std::exception& failure);
 
     ProgramState& state_;
     WindowRegistry& windows_;

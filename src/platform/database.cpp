@@ -381,7 +381,13 @@ void TableCursor::requireOpen() const {
 
 void TableCursor::reloadIds() const {
     requireOpen();
-    Statement ids(db_->handle(), QStringLiteral("SELECT %1 FROM %2 ORDER BY %1").arg(quoted(keyColumn_), quoted(table_)));
+    const QString where = filter_.isEmpty() ? QString() : QStringLiteral(" WHERE (") + filter_ + QLatin1Char(')');
+    // A narrowed walk sorts what an index found rather than walk the table in key order.
+    const QString order = filter_.isEmpty() ? QStringLiteral("%1") : QStringLiteral("+%1");
+    Statement ids(db_->handle(), QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4")
+                                     .arg(quoted(keyColumn_), quoted(table_), where, order.arg(quoted(keyColumn_))));
+    for (int i = 0; i < filterValues_.size(); ++i)
+        ids.bind(i + 1, filterValues_[i]);
     ids_.clear();
     while (ids.step())
         ids_.push_back(ids.integer(0));
@@ -397,6 +403,8 @@ void TableCursor::ensureIds() const {
 void TableCursor::moveFirst() {
     requireOpen();
     cancelUpdate();
+    filter_.clear();
+    filterValues_.clear();
     idsStale_ = true;
     blockStart_ = -1;
     position_ = 0;
@@ -452,6 +460,12 @@ int TableCursor::recordCount() const {
 }
 
 void TableCursor::refresh() { moveFirst(); }
+
+void TableCursor::moveFirstWhere(const QString& condition, const QVariantList& values) {
+    moveFirst();
+    filter_ = condition;
+    filterValues_ = values;
+}
 
 bool TableCursor::moveToId(qint64 id) {
     moveFirst();

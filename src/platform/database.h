@@ -93,6 +93,10 @@ public:
 
     // Re-reads the table and moves to the first record.
     void refresh();
+    // Like moveFirst, but the walk from there visits only the records that meet `condition`
+    // (an SQL expression of the program's own, never a user's text; its ?1, ?2, ... take
+    // `values`, bound), in table order. The next moveFirst walks the whole table again.
+    void moveFirstWhere(const QString& condition, const QVariantList& values);
     // Re-reads the table and moves to the record whose primary key is `id`; false, standing
     // after the last record, when the table no longer holds it.
     bool moveToId(qint64 id);
@@ -147,6 +151,9 @@ private:
     // moves to the first record read the table once.
     mutable QVector<qint64> ids_;
     mutable bool idsStale_ = true;
+    // The condition of moveFirstWhere, until the next moveFirst; empty = every record.
+    QString filter_;
+    QVariantList filterValues_;
     int position_ = 0;          // index into ids_; -1 = BOF, ids_.size() = EOF
     bool currentDeleted_ = false;
     // Values read ahead for the records from blockStart_ on, one column at a time and only the

@@ -9,6 +9,7 @@
 #include "scheduler/scanrhythm.h"
 #include "scheduler/taskrunner.h"
 #include "store/programstate.h"
+#include "store/scanquery.h"
 #include "store/taskrecord.h"
 #include "store/textforms.h"
 
@@ -150,7 +151,7 @@ void ScanLoop::tick() {
 
 void ScanLoop::queueDueTasks(TableCursor& cursor, const QDateTime& now) {
     RunQueue& queue = engine_.runQueue();
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+    for (moveToDueCandidates(cursor, now, clockSkippedInto(now)); !cursor.eof(); cursor.moveNext()) {
         if (isDue(cursor, now))
             queue.add({storedDate(cursor.value(fields().nextDate)), storedTime(cursor.value(fields().nextTime)),
                        cursor.currentId()});
@@ -201,7 +202,7 @@ void ScanLoop::listMissedTasks() {
     const RunQueue& queue = engine_.runQueue();
     const QDateTime now = state.clock().now();
     QList<MissedTask> missed;
-    for (cursor.moveFirst(); !cursor.eof(); cursor.moveNext()) {
+    for (moveToMissedCandidates(cursor, now); !cursor.eof(); cursor.moveNext()) {
         // A task waiting for its turn is late, not missed.
         if (!isMissed(cursor, now) || queue.contains(cursor.currentId()))
             continue;

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 namespace tw {
@@ -89,7 +90,14 @@ void compactInto(const QString& folder, bool repair) {
         if (keepCount)
             expected = checkOriginal([&] { return checkedRecordCount(*db); });
         removeLeftover(copy, keepCount);
+        // The copy is written without a flush per page; compactInto flushes it once at the
+        // end, and its folder is flushed below, all before the swap.
+        sqlite3_exec(db->handle(), "PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
         db->compactInto(copy, static_cast<unsigned>(mode) & (S_IRUSR | S_IWUSR));
+    }
+    if (!files::syncFile(QFileInfo(copy).absolutePath())) {
+        QFile::remove(copy);
+        throw StoreError("Cannot flush the folder of the compacted database");
     }
     try {
         if (repair)

@@ -16,11 +16,13 @@
 #include "views/frmAbout.h"
 #include "views/frmSchedule.h"
 #include "views/settings.h"
+#include "views/tasktablemodel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
@@ -69,8 +71,10 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
       windows_(windows),
       engine_(windows.engine()),
       ui(std::make_unique<Ui::frmMain>()),
+      tasks_(new TaskTableModel({{field::TASKNAME, QString(), [](const QVariant& v) { return v.toString(); }}}, this)),
       timer1_(&engine_.Timer1()) {
     ui->setupUi(this);
+    ui->dblName->setModel(tasks_);
     // The window keeps its size: a title with the system menu, minimise and close, but no
     // maximise button; the size itself is fixed at start-up.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -88,8 +92,8 @@ frmMain::frmMain(ProgramState& state, WindowRegistry& windows)
 
     ui->dblName->viewport()->installEventFilter(this);
     ui->dblName->installEventFilter(this);
-    connect(ui->dblName, &QListWidget::itemClicked, this, [this] { selectTask(); });
-    connect(ui->dblName, &QListWidget::itemDoubleClicked, this, [this] { openProperties(false); });
+    connect(ui->dblName, &QListView::clicked, this, [this] { selectTask(); });
+    connect(ui->dblName, &QListView::doubleClicked, this, [this] { openProperties(false); });
 }
 
 frmMain::~frmMain() = default;
@@ -99,23 +103,25 @@ Timer& frmMain::Timer1() { return engine_.Timer1(); }
 Timer& frmMain::tmrWait() { return engine_.tmrWait(); }
 
 void frmMain::refreshList() {
-    const int row = ui->dblName->currentRow();
+    const int row = ui->dblName->currentIndex().row();
     const QString text = currentListText();
-    ui->dblName->clear();
     if (!state_.ListCursor)
-        return;  // not started yet
+        return;  // not started yet: the list keeps what start-up shows meanwhile
     // A command that closed the list's cursor (Launch Now, Advance All) leaves it to be
     // opened again here.
     state_.ensureOpen(state_.ListCursor);
-    TableCursor& cursor = *state_.ListCursor;
-    QStringList names;
-    for (cursor.refresh(); !cursor.eof(); cursor.moveNext())
-        names << textField(cursor, field::TASKNAME);
-    ui->dblName->addItems(names);
-    if (!names.isEmpty())
-        cursor.moveFirst();
-    if (row >= 0 && row < names.size() && names[row] == text)
-        ui->dblName->setCurrentRow(row);
+    state_.ListCursor->refresh();
+    tasks_->reload(state_.databasePath());
+    if (row >= 0 && row < tasks_->recordCount() && tasks_->text(row) == text)
+        ui->dblName->setCurrentIndex(tasks_->index(row, 0));
+}
+
+void frmMain::listTasks() {
+    try {
+        tasks_->reload(state_.databasePath());
+    } catch (const std::exception&) {
+        // The list stays empty until the cursors are open.
+    }
 }
 
 void frmMain::setSelectionCommandsEnabled(bool enabled) {
@@ -160,6 +166,15 @@ void frmMain::setListCommandsEnabled(bool enabled) {
         a->setEnabled(enabled);
 }
 
+void frmMain::setPreparing(bool preparing) {
+    preparing_ = preparing;
+    menuBar()->setEnabled(!preparing);
+    if (preparing) {
+        setNewEnabled(false);
+        setSelectionCommandsEnabled(false);
+    }
+}
+
 void frmMain::setTaskListEnabled(bool enabled) { ui->dblName->setEnabled(enabled); }
 
 void frmMain::setNewEnabled(bool enabled) { ui->cmdAdd->setEnabled(enabled); }
@@ -177,15 +192,15 @@ void frmMain::setCaption(const QString& text) { setWindowTitle(text); }
 void frmMain::restoreCaption() { setWindowTitle(QStringLiteral("Tickwell")); }
 
 QString frmMain::currentListText() const {
-    const QListWidgetItem* item = ui->dblName->currentItem();
-    return item ? item->text() : QString();
+    const QModelIndex current = ui->dblName->currentIndex();
+    return current.isValid() ? tasks_->text(current.row()) : QString();
 }
 
 bool frmMain::propertiesVisible() const { return windows_.isVisible<Form2>(); }
 
 // A click in the list selects its task for the task commands.
 void frmMain::selectTask() {
-    if (!ui->dblName->currentItem())
+    if (preparing_ || !ui->dblName->currentIndex().isValid())
         return;
     selectedName_ = currentListText();
     state_.SelectedTaskName = selectedName_;
@@ -207,7 +222,7 @@ void frmMain::listButtonReleased(Qt::MouseButton button, const QPoint& globalPos
     if (button == Qt::RightButton)
         ui::yield();
     selectedName_ = currentListText();
-    if (button == Qt::RightButton)
+    if (button == Qt::RightButton && !preparing_)
         ui->mnuOptions->popup(globalPos);
 }
 
@@ -235,8 +250,8 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         // Entered from the keyboard with no current task, the list makes its first task the
         // current one without choosing it, so that a screen reader says where the user is.
         const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::MouseFocusReason && !ui->dblName->currentItem() && ui->dblName->count() > 0)
-            ui->dblName->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+        if (reason != Qt::MouseFocusReason && !ui->dblName->currentIndex().isValid() && tasks_->rowCount() > 0)
+            ui->dblName->selectionModel()->setCurrentIndex(tasks_->index(0, 0), QItemSelectionModel::NoUpdate);
     } else if (watched == ui->dblName && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && isSelectionKey(key->key()))
@@ -310,7 +325,7 @@ void frmMain::deleteTask() {
         ui::yield();
         ui::restorePointer();
         setSelectionCommandsEnabled(false);
-        ui->dblName->setCurrentItem(nullptr);
+        ui->dblName->setCurrentIndex(QModelIndex());
         refreshList();
         if (state_.ListCursor->recordCount() < 1)
             showEmptyList();
@@ -346,6 +361,8 @@ void frmMain::on_mnuProperties_triggered() { openProperties(true); }
 // Opens the properties dialog on the list's current task. While it is open the task cannot
 // be deleted from here.
 void frmMain::openProperties(bool wait) {
+    if (preparing_)
+        return;
     ui::setHourglass();
     if (wait)
         state_.waitForIdle();

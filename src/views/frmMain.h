@@ -11,7 +11,6 @@
 #include <memory>
 
 namespace Ui { class frmMain; }
-class QListWidgetItem;
 class QTime;
 
 namespace tw {
@@ -19,6 +18,7 @@ namespace tw {
 class ProgramState;
 class SchedulerEngine;
 class WindowRegistry;
+class TaskTableModel;
 
 class frmMain : public QMainWindow {
     Q_OBJECT
@@ -43,6 +43,10 @@ public:
     // task menu commands, and starts the scan timer.
     void liftEmptyList();
 
+    // While start-up prepares the task list the window shows the list, but nothing in it acts
+    // on a task: the menus, New and the task commands are off and the list selects nothing.
+    void setPreparing(bool preparing);
+
     // Enables or disables the task list dblName.
     void setTaskListEnabled(bool enabled);
     // Enables or disables the button "&New...".
@@ -66,6 +70,10 @@ public:
     // Re-reads ListCursor from its first record and lists every TASKNAME in table order. The
     // current item is kept when the same name still stands in its row.
     void refreshList();
+    // Lists every TASKNAME of the task database as it stands, before the cursors are open, so
+    // the list shows while start-up prepares the database. A file that cannot be read lists
+    // nothing.
+    void listTasks();
     // Enables or disables Delete, Launch Now and Properties in their button and menu forms.
     void setSelectionCommandsEnabled(bool enabled);
     // The size kept by the resize rule; saved and fixed at start-up.
@@ -123,11 +131,13 @@ private:
     WindowRegistry& windows_;
     SchedulerEngine& engine_;
     std::unique_ptr<Ui::frmMain> ui;
+    TaskTableModel* tasks_;
     Timer* timer1_;
     QSize fixedSize_;
     QString selectedName_;
     std::function<void()> endProgram_;
     bool closing_ = false;
+    bool preparing_ = false;
 };
 
 } // namespace tw

@@ -6,11 +6,13 @@
 #include "platform/ui.h"
 #include "store/programstate.h"
 #include "store/taskrecord.h"
+#include "views/tasktablemodel.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPainter>
-#include <QImage>
 #include <QPrinter>
 
 #include <algorithm>
@@ -21,37 +23,65 @@ namespace tw {
 namespace {
 
 constexpr int kTwipsPerPixel = 15;
+constexpr int kTrailingRows = 2;
+// Rows read before the window shows: more than it has room for; the rest follow at once.
+constexpr int kFirstRows = 100;
 
 struct Column {
+    const char* field;
     const char* header;
     int twips;
 };
 constexpr std::array<Column, 5> kColumns{{
-    {"Task Name", 2115},
-    {"Frequency", 1080},
-    {"Interval", 840},
-    {"Next Date", 1380},
-    {"Next Time", 1365},
+    {field::TASKNAME, "Task Name", 2115},
+    {field::FREQ, "Frequency", 1080},
+    {field::INTERVAL, "Interval", 840},
+    {field::NEXTDATE, "Next Date", 1380},
+    {field::NEXTTIME, "Next Time", 1365},
 }};
 
 constexpr const char* kPrintFailed = "Tickwell could not print the schedule on the chosen printer.";
 
-QTableWidgetItem* cell(const QString& text) {
-    auto* item = new QTableWidgetItem(text);
-    item->setFlags(Qt::ItemIsEnabled);
-    return item;
+// Columns 0, 2, 3 and 4 show the stored value as text, column 1 the frequency's words.
+QVector<TaskTableModel::Column> gridColumns() {
+    QVector<TaskTableModel::Column> columns;
+    for (const Column& c : kColumns) {
+        std::function<QString(const QVariant&)> text = [](const QVariant& v) { return v.toString(); };
+        if (c.field == field::FREQ)
+            text = [](const QVariant& v) { return frmSchedule::frequencyWord(v.toString()); };
+        else if (c.field == field::NEXTDATE)
+            text = [](const QVariant& v) { return storedDateText(v); };
+        else if (c.field == field::NEXTTIME)
+            text = [](const QVariant& v) { return storedTimeText(v); };
+        columns.push_back({c.field, QString::fromLatin1(c.header), std::move(text)});
+    }
+    return columns;
 }
 
 } // namespace
 
-frmSchedule::frmSchedule(ProgramState& state, WindowRegistry&) : state_(state), ui(std::make_unique<Ui::frmSchedule>()) {
+frmSchedule::frmSchedule(ProgramState& state, WindowRegistry&)
+    : state_(state), ui(std::make_unique<Ui::frmSchedule>()), tasks_(new TaskTableModel(gridColumns(), this)) {
     ui->setupUi(this);
     setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setFixedSize(size());
-    ui->Grid1->horizontalHeader()->hide();
+    ui->Grid1->setModel(tasks_);
+    // The headings stand above the rows as the grid's real header, drawn as before: bold on
+    // the button colour, fixed in place (the schedule is in table order and is not sorted).
+    QHeaderView* header = ui->Grid1->horizontalHeader();
+    QFont headerFont = ui->Grid1->font();
+    headerFont.setBold(true);
+    header->setFont(headerFont);
+    header->setSectionsClickable(false);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
     ui->Grid1->verticalHeader()->hide();
     ui->Grid1->verticalHeader()->setDefaultSectionSize(20);
+    ui->Grid1->setSortingEnabled(false);
+    ui->Grid1->installEventFilter(this);
     FillSchedule();
     ui::centre(this);
 }
@@ -79,55 +109,94 @@ QString frmSchedule::frequencyWord(const QString& code) {
 }
 
 void frmSchedule::FillSchedule() {
-    auto database = Database::open(state_.databasePath());
-    auto cursor = database->openTable(QString::fromLatin1(kTasksTable));
-
-    QTableWidget& grid = *ui->Grid1;
-    grid.setUpdatesEnabled(false);
-    grid.clear();
-    grid.setColumnCount(static_cast<int>(kColumns.size()));
-    grid.setRowCount(cursor->recordCount() + 3);
-
-    QFont headerFont = grid.font();
-    headerFont.setBold(true);
-    for (int c = 0; c < grid.columnCount(); ++c) {
-        const Column& column = kColumns[static_cast<std::size_t>(c)];
-        grid.setColumnWidth(c, column.twips / kTwipsPerPixel);
-        QTableWidgetItem* header = cell(QString::fromLatin1(column.header));
-        header->setFont(headerFont);
-        header->setBackground(grid.palette().button());
-        grid.setItem(0, c, header);
-    }
-
-    // One walk in table order fills a row per record.
-    int row = 1;
-    for (cursor->moveFirst(); !cursor->eof() && row < grid.rowCount() - 2; cursor->moveNext(), ++row) {
-        grid.setItem(row, 0, cell(cursor->value(QString::fromLatin1(field::TASKNAME)).toString()));
-        grid.setItem(row, 1, cell(frequencyWord(cursor->value(QString::fromLatin1(field::FREQ)).toString())));
-        grid.setItem(row, 2, cell(cursor->value(QString::fromLatin1(field::INTERVAL)).toString()));
-        grid.setItem(row, 3, cell(storedDateText(cursor->value(QString::fromLatin1(field::NEXTDATE)))));
-        grid.setItem(row, 4, cell(storedTimeText(cursor->value(QString::fromLatin1(field::NEXTTIME)))));
-    }
-    grid.setUpdatesEnabled(true);
+    tasks_->setTrailingRows(kTrailingRows);
+    tasks_->reloadInBackground(state_.databasePath(), kFirstRows);
+    for (int c = 0; c < static_cast<int>(kColumns.size()); ++c)
+        ui->Grid1->setColumnWidth(c, kColumns[static_cast<std::size_t>(c)].twips / kTwipsPerPixel);
 }
 
-// The window's image is drawn at up to four times its screen resolution, so that its text
-// stays sharp on paper, and scaled to the page's width (or height, if that is smaller).
-bool frmSchedule::printWindow(QPrinter& printer) {
+// The page holds the title, then the headings and as many rows as fit below them, the columns
+// in the grid's proportions across the page's width. Texts too wide for their column are cut
+// with an ellipsis.
+bool frmSchedule::printSchedule(QPrinter& printer) {
+    tasks_->finishLoading();
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const qreal scale = std::min(page.width() / width(), page.height() / height());
-    const qreal detail = std::clamp(scale, 1.0, 4.0);
+    const QRectF area(0, 0, printer.width(), printer.height());
 
-    QImage image((QSizeF(size()) * detail).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(detail);
-    image.fill(Qt::white);
-    render(&image, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    QFont titleFont = ui->Label1->font();
+    titleFont.setPointSizeF(14);
+    QFont bodyFont = font();
+    bodyFont.setPointSizeF(10);
+    QFont headFont = bodyFont;
+    headFont.setBold(true);
+    const qreal titleHeight = QFontMetricsF(titleFont, &printer).height() * 1.6;
+    const qreal rowHeight = QFontMetricsF(bodyFont, &printer).height() * 1.4;
+    const qreal padding = QFontMetricsF(bodyFont, &printer).averageCharWidth() / 2;
 
-    painter.drawImage(QRectF(0, 0, width() * scale, height() * scale), image);
+    int totalTwips = 0;
+    for (const Column& c : kColumns)
+        totalTwips += c.twips;
+    QVector<QRectF> cells;  // column spans across the page
+    qreal x = area.left();
+    for (const Column& c : kColumns) {
+        const qreal w = area.width() * c.twips / totalTwips;
+        cells.push_back(QRectF(x, 0, w, rowHeight));
+        x += w;
+    }
+
+    const int rows = tasks_->recordCount();
+    const int perPage = std::max(1, static_cast<int>((area.height() - titleHeight - rowHeight) / rowHeight));
+    const QPen rule(Qt::gray, 0);
+    for (int first = 0; first == 0 || first < rows; first += perPage) {
+        if (first > 0 && !printer.newPage())
+            return false;
+        qreal y = area.top();
+        painter.setFont(titleFont);
+        painter.setPen(Qt::black);
+        painter.drawText(QRectF(area.left(), y, area.width(), titleHeight), Qt::AlignLeft | Qt::AlignVCenter, windowTitle());
+        y += titleHeight;
+
+        painter.setFont(headFont);
+        painter.fillRect(QRectF(area.left(), y, area.width(), rowHeight), QColor(225, 225, 225));
+        for (int c = 0; c < cells.size(); ++c) {
+            const QRectF cell = cells[c].translated(0, y).adjusted(padding, 0, -padding, 0);
+            painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                             painter.fontMetrics().elidedText(QString::fromLatin1(kColumns[static_cast<std::size_t>(c)].header),
+                                                              Qt::ElideRight, static_cast<int>(cell.width())));
+        }
+        y += rowHeight;
+
+        painter.setFont(bodyFont);
+        const int last = std::min(rows, first + perPage);
+        for (int row = first; row < last; ++row) {
+            for (int c = 0; c < cells.size(); ++c) {
+                const QRectF cell = cells[c].translated(0, y).adjusted(padding, 0, -padding, 0);
+                painter.drawText(cell, Qt::AlignLeft | Qt::AlignVCenter,
+                                 painter.fontMetrics().elidedText(tasks_->text(row, c), Qt::ElideRight,
+                                                                  static_cast<int>(cell.width())));
+            }
+            y += rowHeight;
+            painter.setPen(rule);
+            painter.drawLine(QPointF(area.left(), y), QPointF(area.right(), y));
+            painter.setPen(Qt::black);
+        }
+    }
     return painter.end();
+}
+
+// The grid is one stop in the Tab order: Ctrl+Tab, which a grid would otherwise keep for
+// itself, leaves it as Tab does.
+bool frmSchedule::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Grid1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) && (key->modifiers() & Qt::ControlModifier)) {
+            focusNextPrevChild(key->key() == Qt::Key_Tab && !(key->modifiers() & Qt::ShiftModifier));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmSchedule::on_cmdPrint_clicked() {
@@ -136,7 +205,7 @@ void frmSchedule::on_cmdPrint_clicked() {
     if (!state_.dialogs().choosePrinter(this, printer))
         return;
     ui::setHourglass();
-    const bool printed = printWindow(printer);
+    const bool printed = printSchedule(printer);
     ui::restorePointer();
     if (!printed)
         state_.dialogs().messageBox(this, QString::fromLatin1(kPrintFailed), MbOk + MbIconExclamation);

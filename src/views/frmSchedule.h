@@ -1,8 +1,8 @@
 #pragma once
 // The schedule view: every task with its frequency, interval and next run, read once when
-// the window opens, and printable as one page.
+// the window opens, and printable as a table over as many pages as it needs.
 
-#include <QWidget>
+#include <QDialog>
 #include <memory>
 
 namespace Ui { class frmSchedule; }
@@ -12,22 +12,28 @@ namespace tw {
 
 class ProgramState;
 class WindowRegistry;
+class TaskTableModel;
 
-class frmSchedule : public QWidget {
+class frmSchedule : public QDialog {
     Q_OBJECT
 public:
     // Reads the table and centres the window. Throws StoreError when the table cannot be read.
     frmSchedule(ProgramState& state, WindowRegistry& windows);
     ~frmSchedule() override;
 
-    // Fills Grid1: a header row, one row per task in table order, two empty rows.
+    // Fills Grid1: one row per task in table order under the column headers, two empty rows.
+    // The first rows are read at once, the rest as the window comes up.
     void FillSchedule();
-    // Draws the window as it is shown onto `printer` as one page, scaled to fit it.
-    // Returns false when the printer cannot be drawn on.
-    bool printWindow(QPrinter& printer);
+    // Prints every task as a table onto `printer`, as many rows to a page as fit, each page
+    // headed by the window's title and the column headings. Returns false when the printer
+    // cannot be drawn on.
+    bool printSchedule(QPrinter& printer);
 
     // The words shown for a frequency code; empty for any other value.
     static QString frequencyWord(const QString& code);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private slots:
     void on_cmdPrint_clicked();
@@ -36,6 +42,7 @@ private slots:
 private:
     ProgramState& state_;
     std::unique_ptr<Ui::frmSchedule> ui;
+    TaskTableModel* tasks_;
 };
 
 } // namespace tw

@@ -16,7 +16,7 @@
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTabBar>
@@ -135,7 +135,7 @@ private slots:
         app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
         QVERIFY(app.start());
         if (window == QLatin1String("Form2") || window == QLatin1String("frmMain"))
-            QCOMPARE(app.main().controls().dblName->item(0)->text(), QStringLiteral("first"));
+            QCOMPARE(app.main().controls().dblName->model()->index(0, 0).data().toString(), QStringLiteral("first"));
         QWidget* shown = openWindow(app, window, page, more);
         if (window == QLatin1String("frmMain"))
             QCOMPARE(app.main().controls().cmdDelete->isEnabled(), more);

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(test::fileContents(app.folder.databasePath()), before);
         QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
         QVERIFY(app.main().isVisible());
-        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), names.size());
     }
 };
 

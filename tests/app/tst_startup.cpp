@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QProgressBar>
 #include <QLabel>
+#include <QMenuBar>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -130,8 +131,8 @@ private slots:
         QVERIFY(app.start());
         auto& c = app.main().controls();
         QStringList shown;
-        for (int i = 0; i < c.dblName->count(); ++i)
-            shown << c.dblName->item(i)->text();
+        for (int i = 0; i < c.dblName->model()->rowCount(); ++i)
+            shown << c.dblName->model()->index(i, 0).data().toString();
         QCOMPARE(shown, QStringList({"Zeta", "alpha", "Mid"}));
         QVERIFY(c.dblName->isEnabled());
         QVERIFY(c.cmdCalendar->isEnabled());
@@ -141,6 +142,60 @@ private slots:
         QVERIFY(!app.state->TaskListEmpty);
         QCOMPARE(app.state->ScanCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
         QCOMPARE(app.state->PropsCursor->value("TASKNAME").toString(), QStringLiteral("Zeta"));
+    }
+
+    // The main window comes up with its list while the database is still being prepared;
+    // until the cursors are open nothing in it acts on a task and the scan does not run.
+    void theWindowShowsItsListBeforeTheDatabaseIsReady() {
+        AppFixture app;
+        app.folder.addNamed({"Zeta", "alpha", "Mid"});
+        frmMain& main = app.main();
+        struct Seen {
+            bool shown = false;
+            QStringList names;
+            bool cursorsOpen = true, scanning = true, newEnabled = true, menusEnabled = true, listEnabled = false;
+            QString selectedAfterClick;
+        } seen;
+        struct ShowWatch : QObject {
+            AppFixture& app;
+            Seen& seen;
+            ShowWatch(AppFixture& a, Seen& s) : app(a), seen(s) {}
+            bool eventFilter(QObject*, QEvent* event) override {
+                if (event->type() != QEvent::Show || seen.shown)
+                    return false;
+                seen.shown = true;
+                Ui::frmMain& c = app.main().controls();
+                for (int i = 0; i < c.dblName->model()->rowCount(); ++i)
+                    seen.names << c.dblName->model()->index(i, 0).data().toString();
+                seen.cursorsOpen = app.state->ListCursor || app.state->ScanCursor || app.state->PropsCursor;
+                seen.scanning = app.main().Timer1().isRunning();
+                seen.newEnabled = c.cmdAdd->isEnabled();
+                seen.menusEnabled = app.main().menuBar()->isEnabled();
+                seen.listEnabled = c.dblName->isEnabled();
+                // A click on a name meanwhile chooses no task to act on.
+                c.dblName->setCurrentIndex(c.dblName->model()->index(1, 0));
+                emit c.dblName->clicked(c.dblName->currentIndex());
+                seen.selectedAfterClick = app.state->SelectedTaskName;
+                return false;
+            }
+        } watch(app, seen);
+        main.installEventFilter(&watch);
+        QVERIFY(app.start());
+        main.removeEventFilter(&watch);
+        QVERIFY(seen.shown);
+        QCOMPARE(seen.names, QStringList({"Zeta", "alpha", "Mid"}));
+        QVERIFY(seen.listEnabled);
+        QVERIFY(!seen.cursorsOpen);
+        QVERIFY(!seen.scanning);
+        QVERIFY(!seen.newEnabled);
+        QVERIFY(!seen.menusEnabled);
+        QVERIFY(seen.selectedAfterClick.isEmpty());
+        QVERIFY(!main.controls().cmdLaunch->isEnabled());
+        // Once started, everything is in its normal state.
+        QVERIFY(main.menuBar()->isEnabled());
+        QVERIFY(main.controls().cmdAdd->isEnabled());
+        QVERIFY(main.Timer1().isRunning());
+        QCOMPARE(main.controls().dblName->model()->rowCount(), 3);
     }
 
     void progressPassesTwentyToHundred() {
@@ -235,7 +290,7 @@ private slots:
         QVERIFY(app.start());
         QVERIFY(app.dialogs.messages.isEmpty());
         QCOMPARE(app.folder.names(), names);
-        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), names.size());
         QVERIFY(!QFile::exists(copy));
     }
 
@@ -261,7 +316,7 @@ private slots:
         QCOMPARE(app.dialogs.messages[0].flags, int(MbIconExclamation));
         QCOMPARE(contents(app.folder.databasePath()), before);
         QVERIFY(!QFile::exists(app.folder.file("Tasksnew.MDB")));
-        QCOMPARE(app.main().controls().dblName->count(), names.size());
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), names.size());
         QVERIFY(app.main().isVisible());
     }
 
@@ -277,7 +332,7 @@ private slots:
         QVERIFY(started);
         QCOMPARE(messageTexts(app), QStringList({QString::fromLatin1(kCompactionFailedMessage)
                                                      .arg(QStringLiteral("its folder may not be written"))}));
-        QCOMPARE(app.main().controls().dblName->count(), 2);
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), 2);
     }
 
     // A task list another program holds locked is not damaged: no repair is offered, the
@@ -306,7 +361,7 @@ private slots:
         QCOMPARE(::stat(path.constData(), &before), 0);
         QVERIFY(app.start());
         QVERIFY(app.dialogs.messages.isEmpty());
-        QCOMPARE(app.main().controls().dblName->count(), 2);
+        QCOMPARE(app.main().controls().dblName->model()->rowCount(), 2);
         struct stat after {};
         QCOMPARE(::stat(path.constData(), &after), 0);
         QCOMPARE(after.st_ino, before.st_ino);

@@ -85,9 +85,16 @@ void TestReminderSnooze::reminderAppearsOnTopAndIsSnoozedByKeyboard() {
         program.waitForFinished(10000);
     });
 
-    QVERIFY2(waitUntil([] { return windowsTitled(QStringLiteral("Tickwell")).size() == 1; }, 30000),
+    // One search gives the window: start-up may close its progress window between two.
+    QString mainId;
+    QVERIFY2(waitUntil(
+                 [&] {
+                     const QStringList found = windowsTitled(QStringLiteral("Tickwell"));
+                     mainId = found.size() == 1 ? found.first() : QString();
+                     return !mainId.isEmpty();
+                 },
+                 30000),
              "the main window did not appear");
-    const QString mainId = windowsTitled(QStringLiteral("Tickwell")).first();
     QVERIFY(waitUntil([&] { return activeWindow() == mainId; }, 10000));
 
     // Far enough from the end of a minute that the scan meets the reminder within it.

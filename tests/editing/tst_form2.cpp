@@ -315,7 +315,7 @@ void TstForm2::loadsAndSavesTheOtherFields() {
     QCOMPARE(saved.FIRSTDATE, r.FIRSTDATE);
     QCOMPARE(saved.CREATEDATE, r.CREATEDATE);
     QCOMPARE(d.app.folder.names(), QStringList{"Backup home"});
-    QCOMPARE(d.app.main().controls().dblName->item(0)->text(), QStringLiteral("Backup home"));
+    QCOMPARE(d.app.main().controls().dblName->model()->index(0, 0).data().toString(), QStringLiteral("Backup home"));
 }
 
 void TstForm2::aFailingLoadStepIsSkipped() {
@@ -853,7 +853,7 @@ void TstForm2::mainWindowOpensTheDialog() {
     frmMain& main = d.app.main();
     main.show();
     Ui::frmMain& m = main.controls();
-    const QRect row = m.dblName->visualItemRect(m.dblName->item(1));
+    const QRect row = m.dblName->visualRect(m.dblName->model()->index(1, 0));
     QTest::mouseClick(m.dblName->viewport(), Qt::LeftButton, {}, row.center());
     QVERIFY(m.cmdDelete->isEnabled());
     if (how == QLatin1String("cmdProperties"))

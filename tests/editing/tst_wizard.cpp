@@ -306,7 +306,8 @@ private slots:
         }
         // The wizard is gone, the list shows the task and the scan runs.
         QTRY_VERIFY(run.wizard.isNull());
-        QVERIFY(run.app.main().controls().dblName->findItems(QStringLiteral("Once only"), Qt::MatchExactly).size() == 1);
+        QAbstractItemModel* list = run.app.main().controls().dblName->model();
+        QVERIFY(list->match(list->index(0, 0), Qt::DisplayRole, QStringLiteral("Once only"), -1, Qt::MatchExactly).size() == 1);
         QVERIFY(run.app.main().Timer1().isRunning());
     }
 
@@ -331,8 +332,8 @@ private slots:
                            main.controls().mnuCalendar})
             QVERIFY2(a->isEnabled(), qPrintable(a->objectName()));
         QVERIFY(main.Timer1().isRunning());
-        QCOMPARE(main.controls().dblName->count(), 1);
-        QCOMPARE(main.controls().dblName->item(0)->text(), QStringLiteral("First"));
+        QCOMPARE(main.controls().dblName->model()->rowCount(), 1);
+        QCOMPARE(main.controls().dblName->model()->index(0, 0).data().toString(), QStringLiteral("First"));
     }
 
     // An unusable first date or time reaches the summary; Finish then reports it, returns to

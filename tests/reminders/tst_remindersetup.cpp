@@ -347,20 +347,20 @@ void TestReminderSetup::firstSaveLiftsEmptyList() {
     QVERIFY(m.cmdCalendar->isEnabled());
     QVERIFY(m.mnuCalendar->isEnabled());
     QVERIFY(main.Timer1().isRunning());
-    QCOMPARE(m.dblName->count(), 1);
-    QCOMPARE(m.dblName->item(0)->text(), QStringLiteral("First one"));
+    QCOMPARE(m.dblName->model()->rowCount(), 1);
+    QCOMPARE(m.dblName->model()->index(0, 0).data().toString(), QStringLiteral("First one"));
 }
 
 void TestReminderSetup::saveIntoListOnlyRefreshes() {
     Setup s({QStringLiteral("Backup")});
     Ui::frmMain& m = s.app.main().controls();
     QVERIFY(!s.app.state->TaskListEmpty);
-    QCOMPARE(m.dblName->count(), 1);
+    QCOMPARE(m.dblName->model()->rowCount(), 1);
     QTest::keyClicks(s.c().txtRegarding, QStringLiteral("Second"));
     s.ok();
     QVERIFY(s.gone());
-    QCOMPARE(m.dblName->count(), 2);
-    QCOMPARE(m.dblName->item(1)->text(), QStringLiteral("Second"));
+    QCOMPARE(m.dblName->model()->rowCount(), 2);
+    QCOMPARE(m.dblName->model()->index(1, 0).data().toString(), QStringLiteral("Second"));
     QCOMPARE(s.app.folder.names(), (QStringList{QStringLiteral("Backup"), QStringLiteral("Second")}));
 }
 

@@ -116,7 +116,7 @@ private slots:
         DBusNotifications notifications;
         FailureNotifier notifier(*f.engine, f.main(), notifications);
         f.programs.startFailure = LaunchFailure::FileNotFound;
-        f.c().dblName->setCurrentRow(0);
+        f.c().dblName->setCurrentIndex(f.c().dblName->model()->index(0, 0));
         f.main().showMinimized();
         f.engine->launchNow([&] { return f.main().currentListText(); });
         QCOMPARE(f.dialogs.messages.size(), 1);

@@ -24,9 +24,10 @@ TaskRecord taskAt(const QString& name, const QString& freq, const QDate& date, c
 }
 
 void select(SchedulerFixture& f, const QString& name) {
-    const auto items = f.c().dblName->findItems(name, Qt::MatchExactly);
+    QAbstractItemModel* list = f.c().dblName->model();
+    const auto items = list->match(list->index(0, 0), Qt::DisplayRole, name, 1, Qt::MatchExactly);
     QVERIFY(!items.isEmpty());
-    f.c().dblName->setCurrentItem(items.first());
+    f.c().dblName->setCurrentIndex(items.first());
 }
 
 void launch(SchedulerFixture& f) {

@@ -42,8 +42,8 @@ void replaceDatabase(const TaskFolder& folder, const QList<TaskRecord>& records)
 
 QStringList listed(SchedulerFixture& f) {
     QStringList names;
-    for (int i = 0; i < f.c().dblName->count(); ++i)
-        names << f.c().dblName->item(i)->text();
+    for (int i = 0; i < f.c().dblName->model()->rowCount(); ++i)
+        names << f.c().dblName->model()->index(i, 0).data().toString();
     return names;
 }
 

@@ -260,9 +260,9 @@ void TestScanRhythm::intervalSixtyMissesNoMinute() {
 void TestScanRhythm::listClicksDoNotHoldTheScanBack() {
     SchedulerFixture f({dueAt(QStringLiteral("Other"), QTime(8, 0)), dueAt(QStringLiteral("Due"), QTime(10, 31))});
     f.main().setScanInterval(30000);
-    QListWidget* list = f.c().dblName;
+    QListView* list = f.c().dblName;
     const auto clickList = [&] {
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     };
     QList<std::pair<QDateTime, std::function<void()>>> clicks;
     for (QDateTime t = at(QTime(10, 30, 10)); t < at(QTime(10, 32, 0)); t = t.addSecs(20))
@@ -276,8 +276,8 @@ void TestScanRhythm::listClicksDoNotHoldTheScanBack() {
 void TestScanRhythm::aScanFollowsADelete() {
     SchedulerFixture f({dueAt(QStringLiteral("Gone"), QTime(10, 31)), dueAt(QStringLiteral("Stays"), QTime(10, 31))});
     f.main().setScanInterval(30000);
-    QListWidget* list = f.c().dblName;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+    QListView* list = f.c().dblName;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     f.dialogs.answers = {AnswerYes};
     QTest::mouseClick(f.c().cmdDelete, Qt::LeftButton);
     QCOMPARE(f.folder.names(), QStringList{QStringLiteral("Stays")});

@@ -19,7 +19,7 @@
 #include "views/frmSchedule.h"
 
 #include <QAbstractButton>
-#include <QListWidget>
+#include <QListView>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -28,9 +28,9 @@ namespace tw::test {
 namespace {
 
 QWidget* openMain(frmMain& main, bool more) {
-    QListWidget* list = main.controls().dblName;
+    QListView* list = main.controls().dblName;
     if (more)
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
     return &main;
 }
 
@@ -55,10 +55,10 @@ QWidget* openWizard(AppFixture& app, frmMain& main, int page, bool more) {
 QWidget* openProperties(AppFixture& app, frmMain& main, bool more) {
     // The first task of the list: repeating, or with `more` once-only, whose Once choice is
     // enabled.
-    QListWidget* list = main.controls().dblName;
-    if (list->count() == 0)
+    QListView* list = main.controls().dblName;
+    if (list->model()->rowCount() == 0)
         return nullptr;
-    app.state->SelectedTaskName = list->item(0)->text();
+    app.state->SelectedTaskName = list->model()->index(0, 0).data().toString();
     Form2& form = app.windows->get<Form2>();
     form.Move_Props();
     if (form.controls().chkEvery->isChecked() == more)

@@ -15,7 +15,7 @@
 #include <QFile>
 #include <QMenu>
 #include <QSaveFile>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTextBrowser>
 #include <QtTest>
 
@@ -39,16 +39,16 @@ struct Started {
     }
     frmMain& main() { return app.main(); }
     Ui::frmMain& c() { return main().controls(); }
-    QListWidget* list() { return c().dblName; }
+    QListView* list() { return c().dblName; }
 
     void click(int row, Qt::MouseButton button = Qt::LeftButton) {
-        const QRect r = list()->visualItemRect(list()->item(row));
+        const QRect r = list()->visualRect(list()->model()->index(row, 0));
         QTest::mouseClick(list()->viewport(), button, {}, r.center());
     }
     QStringList listed() {
         QStringList names;
-        for (int i = 0; i < list()->count(); ++i)
-            names << list()->item(i)->text();
+        for (int i = 0; i < list()->model()->rowCount(); ++i)
+            names << list()->model()->index(i, 0).data().toString();
         return names;
     }
 
@@ -139,7 +139,7 @@ private slots:
     void keyboardSelectionSelectsToo() {
         Started s({"Backup", "Mail"});
         s.list()->setFocus();
-        s.list()->setCurrentRow(0);
+        s.list()->setCurrentIndex(s.list()->model()->index(0, 0));
         QTest::keyClick(s.list(), Qt::Key_Down);
         QCOMPARE(s.app.state->SelectedTaskName, QStringLiteral("Mail"));
         QCOMPARE(taskCommands(s.c()), kAllOn);
@@ -148,7 +148,7 @@ private slots:
     void rightClickPopsUpTheOptionsMenuAtThePointer() {
         Started s({"Backup", "Mail", "Report"});
         s.click(0);
-        const QRect r = s.list()->visualItemRect(s.list()->item(2));
+        const QRect r = s.list()->visualRect(s.list()->model()->index(2, 0));
         QTest::mouseClick(s.list()->viewport(), Qt::RightButton, {}, r.center());
         QCOMPARE(QApplication::activePopupWidget(), s.c().mnuOptions);
         QCOMPARE(visibleCommands(s.c().mnuOptions),
@@ -156,7 +156,7 @@ private slots:
         QCOMPARE(s.c().mnuOptions->pos(), s.list()->viewport()->mapToGlobal(r.center()));
         // The pop-up acts on the selected task: the right click does not change it.
         QCOMPARE(s.app.state->SelectedTaskName, QStringLiteral("Backup"));
-        QCOMPARE(s.list()->currentRow(), 0);
+        QCOMPARE(s.list()->currentIndex().row(), 0);
     }
 
     void leftClickPopsUpNothing() {
@@ -227,7 +227,7 @@ private slots:
         s.app.dialogs.answers = {AnswerYes};
         QTest::mouseClick(s.c().cmdDelete, Qt::LeftButton);
         QVERIFY(s.app.folder.names().isEmpty());
-        QCOMPARE(s.list()->count(), 0);
+        QCOMPARE(s.list()->model()->rowCount(), 0);
         QVERIFY(s.app.state->TaskListEmpty);
         QVERIFY(!s.c().dblName->isEnabled());
         QVERIFY(!s.c().cmdCalendar->isEnabled());
@@ -434,7 +434,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&other));
         s.main().activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&s.main()));
-        QCOMPARE(s.list()->currentRow(), 1);
+        QCOMPARE(s.list()->currentIndex().row(), 1);
     }
 
     // A launch or delete standing on a record of ListCursor keeps it; the list follows after.
@@ -493,7 +493,8 @@ private slots:
         QTRY_VERIFY(first.isNull());
         frmSchedule* second = s.app.windows->find<frmSchedule>();
         QVERIFY(second && second->isVisible());
-        QCOMPARE(second->findChild<QTableWidget*>("Grid1")->rowCount(), 2 + 3);
+        // Two tasks under the header, then two empty rows.
+        QCOMPARE(second->findChild<QTableView*>("Grid1")->model()->rowCount(), 2 + 2);
     }
 
     void calendarWithAnUnreadableTableSaysSo() {

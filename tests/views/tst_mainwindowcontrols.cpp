@@ -6,7 +6,7 @@
 #include <QAction>
 #include <QGroupBox>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -59,7 +59,7 @@ private slots:
         QVERIFY(app.start());
         frmMain& main = app.main();
         QCOMPARE(main.windowTitle(), QStringLiteral("Tickwell"));
-        QVERIFY(main.findChild<QListWidget*>("dblName")->isEnabled());
+        QVERIFY(main.findChild<QListView*>("dblName")->isEnabled());
         QCOMPARE(main.findChild<QGroupBox*>("Frame1")->title(), QStringLiteral("Last Scan"));
         QVERIFY(main.findChild<QGroupBox*>("Frame1")->findChild<QLabel*>("lblScan"));
         auto* seconds = main.findChild<QLabel*>("lblSeconds");

@@ -1,16 +1,19 @@
-// The schedule view: its grid, the frequency words, table order, the snapshot and printing.
+// The schedule view: its grid, the frequency words, table order, the snapshot, the keyboard,
+// what a screen reader reads and printing.
 
 #include "appfixture.h"
 #include "platform/database.h"
 #include "store/taskrecord.h"
 #include "views/frmSchedule.h"
 
-#include <QImage>
+#include <QAccessible>
+#include <QAccessibleTableInterface>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,10 +26,18 @@ using tw::test::procedure;
 namespace {
 
 // The texts of one grid row.
-QStringList rowTexts(const QTableWidget& grid, int row) {
+QStringList rowTexts(const QTableView& grid, int row) {
     QStringList texts;
-    for (int c = 0; c < grid.columnCount(); ++c)
-        texts << (grid.item(row, c) ? grid.item(row, c)->text() : QString());
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        texts << grid.model()->index(row, c).data().toString();
+    return texts;
+}
+
+// The grid's column headers as shown.
+QStringList headerTexts(const QTableView& grid) {
+    QStringList texts;
+    for (int c = 0; c < grid.model()->columnCount(); ++c)
+        texts << grid.model()->headerData(c, Qt::Horizontal).toString();
     return texts;
 }
 
@@ -41,7 +52,18 @@ struct Schedule {
         view->setAttribute(Qt::WA_DeleteOnClose, false);
         return *view;
     }
-    QTableWidget& grid() { return *view->findChild<QTableWidget*>("Grid1"); }
+    QTableView& grid() { return *view->findChild<QTableView*>("Grid1"); }
+    // Prints to a PDF file in `folder` through the Print button; returns its path.
+    QString printToPdf(const QTemporaryDir& folder) {
+        const QString pdf = folder.filePath(QStringLiteral("schedule.pdf"));
+        app.dialogs.printerChoice = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        QTest::mouseClick(view->findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        return pdf;
+    }
 };
 
 // Runs a poppler tool and returns what it printed; nothing when it could not run or failed.
@@ -53,13 +75,14 @@ std::optional<QByteArray> runTool(const QString& program, const QStringList& arg
     return p.readAllStandardOutput();
 }
 
-// The darkness of `area` of a grey image: the sum of 255 - grey over its pixels.
-double ink(const QImage& image, const QRect& area) {
-    double sum = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            sum += 255 - qGray(image.pixel(x, y));
-    return sum;
+// The pages of a PDF file as text, one entry per page.
+QStringList pdfPages(const QString& pdf) {
+    const QByteArray text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")})
+                                .value_or(QByteArray());
+    QStringList pages = QString::fromUtf8(text).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
 }
 
 } // namespace
@@ -92,15 +115,17 @@ private slots:
         QCOMPARE(view.findChild<QPushButton*>("cmdPrint")->text(), QStringLiteral("Print"));
         QCOMPARE(view.findChild<QPushButton*>("cmdClose")->text(), QStringLiteral("Close"));
 
-        QTableWidget& grid = s.grid();
-        QCOMPARE(grid.rowCount(), 6);
-        QCOMPARE(grid.columnCount(), 5);
-        QCOMPARE(rowTexts(grid, 0), kHeaders);
-        QCOMPARE(rowTexts(grid, 1), (QStringList{"Backup", "Weekly", "2", "1/5/27", "9:05:00 AM"}));
-        QCOMPARE(rowTexts(grid, 2), (QStringList{"Mail", "Week Ends", "1", "12/21/26", "10:30:00 AM"}));
-        QCOMPARE(rowTexts(grid, 3), (QStringList{"Report", "Minutes", "15", "12/21/26", "11:45:10 PM"}));
+        // The header row above, the three tasks, two empty rows.
+        QTableView& grid = s.grid();
+        QVERIFY(grid.horizontalHeader()->isVisibleTo(&view));
+        QCOMPARE(headerTexts(grid), kHeaders);
+        QCOMPARE(grid.model()->rowCount(), 5);
+        QCOMPARE(grid.model()->columnCount(), 5);
+        QCOMPARE(rowTexts(grid, 0), (QStringList{"Backup", "Weekly", "2", "1/5/27", "9:05:00 AM"}));
+        QCOMPARE(rowTexts(grid, 1), (QStringList{"Mail", "Week Ends", "1", "12/21/26", "10:30:00 AM"}));
+        QCOMPARE(rowTexts(grid, 2), (QStringList{"Report", "Minutes", "15", "12/21/26", "11:45:10 PM"}));
+        QCOMPARE(rowTexts(grid, 3), QStringList(5, QString()));
         QCOMPARE(rowTexts(grid, 4), QStringList(5, QString()));
-        QCOMPARE(rowTexts(grid, 5), QStringList(5, QString()));
         // Twips to pixels at 15 twips per pixel.
         const QList<int> widths{141, 72, 56, 92, 91};
         for (int c = 0; c < 5; ++c)
@@ -110,8 +135,9 @@ private slots:
 
     void anEmptyTableGivesTheHeaderAndTwoEmptyRows() {
         Schedule s;
-        QCOMPARE(s.open().findChild<QTableWidget*>("Grid1")->rowCount(), 3);
-        QCOMPARE(rowTexts(s.grid(), 0), kHeaders);
+        s.open();
+        QCOMPARE(s.grid().model()->rowCount(), 2);
+        QCOMPARE(headerTexts(s.grid()), kHeaders);
     }
 
     void frequencyWords_data() {
@@ -139,7 +165,7 @@ private slots:
         s.app.folder.add(procedure("Task", code, 3));
         s.open();
         // The other cells of the row are filled whatever the code.
-        QCOMPARE(rowTexts(s.grid(), 1), (QStringList{"Task", word, "3", "12/21/26", "10:30:00 AM"}));
+        QCOMPARE(rowTexts(s.grid(), 0), (QStringList{"Task", word, "3", "12/21/26", "10:30:00 AM"}));
     }
 
     void storedValuesThatAreNoDatesShowAsStored() {
@@ -155,7 +181,7 @@ private slots:
             tasks->update();
         }
         s.open();
-        QCOMPARE(rowTexts(s.grid(), 1), (QStringList{"Odd", "Daily", "", "someday", ""}));
+        QCOMPARE(rowTexts(s.grid(), 0), (QStringList{"Odd", "Daily", "", "someday", ""}));
     }
 
     void duplicateNamesAppearInTableOrder() {
@@ -164,10 +190,25 @@ private slots:
         s.app.folder.add(procedure("Backup", "HO"));
         s.app.folder.add(procedure("Mail", "YE"));
         s.open();
-        QCOMPARE(s.grid().rowCount(), 6);
-        QCOMPARE(rowTexts(s.grid(), 1).mid(0, 2), (QStringList{"Mail", "Daily"}));
-        QCOMPARE(rowTexts(s.grid(), 2).mid(0, 2), (QStringList{"Backup", "Hourly"}));
-        QCOMPARE(rowTexts(s.grid(), 3).mid(0, 2), (QStringList{"Mail", "Yearly"}));
+        QCOMPARE(s.grid().model()->rowCount(), 5);
+        QCOMPARE(rowTexts(s.grid(), 0).mid(0, 2), (QStringList{"Mail", "Daily"}));
+        QCOMPARE(rowTexts(s.grid(), 1).mid(0, 2), (QStringList{"Backup", "Hourly"}));
+        QCOMPARE(rowTexts(s.grid(), 2).mid(0, 2), (QStringList{"Mail", "Yearly"}));
+    }
+
+    // A long schedule shows its first rows at once and all of them right after, in table order.
+    void aLongScheduleListsEveryTask() {
+        Schedule s;
+        QStringList names;
+        for (int i = 0; i < 250; ++i)
+            names << QStringLiteral("Task %1").arg(i);
+        s.app.folder.addNamed(names);
+        s.open().show();
+        QVERIFY(s.grid().model()->rowCount() >= 20);
+        QTRY_COMPARE(s.grid().model()->rowCount(), 250 + 2);
+        for (int row : {0, 99, 100, 249})
+            QCOMPARE(rowTexts(s.grid(), row).first(), names[row]);
+        QCOMPARE(rowTexts(s.grid(), 250), QStringList(5, QString()));
     }
 
     void theViewIsASnapshot() {
@@ -183,11 +224,11 @@ private slots:
             addTaskRecord(*tasks, procedure("Mail"));
         }
         QTest::qWait(20);
-        QCOMPARE(s.grid().rowCount(), 4);
-        QCOMPARE(s.grid().item(1, 3)->text(), QStringLiteral("12/21/26"));
+        QCOMPARE(s.grid().model()->rowCount(), 3);
+        QCOMPARE(rowTexts(s.grid(), 0)[3], QStringLiteral("12/21/26"));
         s.open();
-        QCOMPARE(s.grid().rowCount(), 5);
-        QCOMPARE(s.grid().item(1, 3)->text(), QStringLiteral("3/1/27"));
+        QCOMPARE(s.grid().model()->rowCount(), 4);
+        QCOMPARE(rowTexts(s.grid(), 0)[3], QStringLiteral("3/1/27"));
     }
 
     void closeDestroysTheWindow() {
@@ -198,63 +239,154 @@ private slots:
         QTRY_VERIFY(view.isNull());
     }
 
-    // The printed page is the window's image as one page: rendered from the PDF, it spans the
-    // page and its grid holds what the grid on screen holds.
-    void printingToPdfHoldsTheGrid() {
+    // Every task reaches the paper, in table order, over as many pages as it takes; each page
+    // carries the window's title and the column headings.
+    void printingPutsEveryTaskOnPaper_data() {
+        QTest::addColumn<int>("tasks");
+        QTest::addColumn<bool>("severalPages");
+        QTest::newRow("30 tasks") << 30 << false;
+        QTest::newRow("150 tasks") << 150 << true;
+    }
+    void printingPutsEveryTaskOnPaper() {
+        QFETCH(int, tasks);
+        QFETCH(bool, severalPages);
         Schedule s;
-        s.app.folder.add(procedure("Nightly Backup", "WE", 24));
-        s.app.folder.add(procedure("Weekend Report", "WK", 108));
-        s.app.folder.add(procedure("Quarterly Accounts", "QU", 365));
-        QTemporaryDir out;
-        const QString pdf = out.filePath(QStringLiteral("schedule.pdf"));
-        s.app.dialogs.printerChoice = [&pdf](QPrinter& printer) {
-            printer.setOutputFormat(QPrinter::PdfFormat);
-            printer.setOutputFileName(pdf);
-            return true;
-        };
+        for (int i = 0; i < tasks; ++i)
+            s.app.folder.add(procedure(QStringLiteral("Task number %1").arg(i, 3, 10, QLatin1Char('0')), "WE", i + 1));
         s.open().show();
-        QTest::mouseClick(s.view->findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QTemporaryDir out;
+        const QString pdf = s.printToPdf(out);
         QCOMPARE(s.app.dialogs.printDialogs, 1);
         QVERIFY(s.app.dialogs.messages.isEmpty());
 
-        const QByteArray info = runTool(QStringLiteral("pdfinfo"), {pdf}).value_or("pdfinfo failed");
-        QVERIFY2(QRegularExpression(QStringLiteral("\\nPages: +1\\n")).match(QString::fromLatin1(info)).hasMatch(),
-                 info.constData());
-        QVERIFY(runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("72"),
-                                                      QStringLiteral("-singlefile"), pdf, out.filePath(QStringLiteral("page"))}));
-        const QImage page = QImage(out.filePath(QStringLiteral("page.png"))).convertToFormat(QImage::Format_Grayscale8);
-        QVERIFY(!page.isNull());
-
-        // Where the window's picture lies on the page: everything that is not paper white.
-        QRect drawn;
-        for (int y = 0; y < page.height(); ++y)
-            for (int x = 0; x < page.width(); ++x)
-                if (qGray(page.pixel(x, y)) < 250)
-                    drawn |= QRect(x, y, 1, 1);
-        QVERIFY2(drawn.width() > page.width() * 8 / 10, "the picture does not span the page");
-        const qreal scale = qreal(drawn.width()) / s.view->width();
-        QVERIFY(qAbs(drawn.height() - s.view->height() * scale) <= 2);
-
-        // Cell by cell, the page carries as much ink as the cell on screen: the task rows hold
-        // their texts, the two empty rows hold none.
-        const QImage screen = s.view->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
-        QTableWidget& grid = s.grid();
-        for (int row = 1; row < grid.rowCount(); ++row) {
-            for (int column = 0; column < grid.columnCount(); ++column) {
-                const QRect cell = grid.visualRect(grid.model()->index(row, column)).adjusted(2, 2, -2, -2);
-                const QRect inWindow(grid.viewport()->mapTo(s.view.get(), cell.topLeft()), cell.size());
-                const QRect onPage(drawn.topLeft() + (QPointF(inWindow.topLeft()) * scale).toPoint(),
-                                   (QSizeF(inWindow.size()) * scale).toSize());
-                const double printed = ink(page, onPage);
-                const double shown = ink(screen, inWindow) * scale * scale;
-                const QString where = QStringLiteral("row %1, column %2: printed %3, shown %4").arg(row).arg(column).arg(printed).arg(shown);
-                // Anti-aliasing and rounding at the cell's edges allow 1% of its area in ink.
-                const double edges = 0.01 * 255 * onPage.width() * onPage.height();
-                QVERIFY2(qAbs(printed - shown) <= 0.4 * shown + edges, qPrintable(where));
-                if (row <= 3)
-                    QVERIFY2(printed > 2 * edges, qPrintable(where));
+        const QStringList pages = pdfPages(pdf);
+        QVERIFY2(!pages.isEmpty(), "pdftotext read nothing");
+        QCOMPARE(pages.size() > 1, severalPages);
+        QStringList printedNames;
+        static const QRegularExpression taskRow(QStringLiteral("^\\s*(Task number \\d+)\\s+Weekly\\s+(\\d+)\\s+12/21/26\\s+10:30:00 AM\\s*$"));
+        for (const QString& page : pages) {
+            QVERIFY2(page.contains(QStringLiteral("Tickwell - Schedule")), qPrintable(page));
+            static const QRegularExpression headings(
+                QStringLiteral("Task Name\\s+Frequency\\s+Interval\\s+Next Date\\s+Next Time"));
+            QVERIFY2(headings.match(page).hasMatch(), qPrintable(page));
+            for (const QString& line : page.split(QLatin1Char('\n'))) {
+                const QRegularExpressionMatch row = taskRow.match(line);
+                if (row.hasMatch()) {
+                    printedNames << row.captured(1);
+                    QCOMPARE(row.captured(2).toInt(), printedNames.size());
+                }
             }
         }
+        QStringList expected;
+        for (int i = 0; i < tasks; ++i)
+            expected << QStringLiteral("Task number %1").arg(i, 3, 10, QLatin1Char('0'));
+        QCOMPARE(printedNames, expected);
+    }
+
+    // An empty schedule still prints its page with the title and the headings.
+    void printingAnEmptySchedule() {
+        Schedule s;
+        s.open().show();
+        QTemporaryDir out;
+        const QStringList pages = pdfPages(s.printToPdf(out));
+        QCOMPARE(pages.size(), 1);
+        QVERIFY(pages.first().contains(QStringLiteral("Tickwell - Schedule")));
+        QVERIFY(pages.first().contains(QStringLiteral("Next Time")));
+    }
+
+    // The grid is one Tab stop (the arrows move inside it), Tab reaches Print and Close, and
+    // Esc closes the window.
+    void theKeyboardMovesThroughAndOut() {
+        Schedule s;
+        s.app.folder.addNamed({"one", "two", "three"});
+        AppFixture& app = s.app;
+        QPointer<frmSchedule> view = &app.windows->get<frmSchedule>();
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QTableView* grid = view->findChild<QTableView*>("Grid1");
+        grid->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), grid);
+
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(grid, Qt::Key_Right);
+        QCOMPARE(grid->currentIndex().row(), 1);
+        QCOMPARE(grid->currentIndex().column(), 1);
+
+        QStringList reached;
+        for (int press = 0; press < 3; ++press) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << QApplication::focusWidget()->objectName();
+        }
+        QCOMPARE(reached, (QStringList{"cmdPrint", "cmdClose", "Grid1"}));
+        // Ctrl+Tab, which a grid keeps for its cells, leaves it too; Shift+Tab goes back.
+        QTest::keyClick(grid, Qt::Key_Tab, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cmdPrint"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QCOMPARE(grid->currentIndex().row(), 1);
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(view.isNull());
+    }
+
+    // Enter in the grid presses Close, the default button; it never prints.
+    void enterInTheGridCloses() {
+        Schedule s;
+        s.app.folder.addNamed({"one"});
+        QPointer<frmSchedule> view = &s.app.windows->get<frmSchedule>();
+        view->show();
+        view->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(view));
+        QTableView* grid = view->findChild<QTableView*>("Grid1");
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Return);
+        QTRY_VERIFY(view.isNull());
+        QCOMPARE(s.app.dialogs.printDialogs, 0);
+    }
+
+    // A screen reader meets a dialog, a named table whose column headers are the real titles,
+    // and cells that read as their values under those headers.
+    void aScreenReaderReadsATable() {
+        Schedule s;
+        TaskRecord backup = procedure("Backup", "WE", 2);
+        backup.NEXTDATE = QDate(2027, 1, 5);
+        s.app.folder.add(backup);
+        s.app.folder.add(procedure("Mail", "WK", 1));
+        frmSchedule& view = s.open();
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+
+        QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&view);
+        QVERIFY(window);
+        QCOMPARE(window->role(), QAccessible::Dialog);
+        QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tickwell - Schedule"));
+
+        QAccessibleInterface* table = QAccessible::queryAccessibleInterface(&s.grid());
+        QVERIFY(table);
+        QCOMPARE(table->role(), QAccessible::Table);
+        QVERIFY(!table->text(QAccessible::Name).isEmpty());
+        QAccessibleTableInterface* cells = table->tableInterface();
+        QVERIFY(cells);
+        QCOMPARE(cells->columnCount(), 5);
+        for (int c = 0; c < 5; ++c)
+            QCOMPARE(cells->columnDescription(c), kHeaders[c]);
+
+        const QStringList firstRow{"Backup", "Weekly", "2", "1/5/27", "10:30:00 AM"};
+        for (int c = 0; c < 5; ++c) {
+            QAccessibleInterface* cell = cells->cellAt(0, c);
+            QVERIFY(cell);
+            QCOMPARE(cell->text(QAccessible::Name), firstRow[c]);
+            const QList<QAccessibleInterface*> headers = cell->tableCellInterface()->columnHeaderCells();
+            const QString header = headers.size() == 1 ? headers.first()->text(QAccessible::Name) : QString();
+            // The header cells are handed over new: through the cache, they are given back.
+            for (QAccessibleInterface* h : headers)
+                QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(h));
+            QCOMPARE(headers.size(), 1);
+            QCOMPARE(header, kHeaders[c]);
+        }
+        // The grid is reached with one Tab, not one per cell.
+        QVERIFY(!s.grid().tabKeyNavigation());
     }
 
     void cancellingThePrintDialogPrintsNothing() {

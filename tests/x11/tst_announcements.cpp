@@ -18,7 +18,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QCalendarWidget>
-#include <QListWidget>
+#include <QListView>
 #include <QMessageBox>
 #include <QRadioButton>
 #include <QTableView>
@@ -147,8 +147,8 @@ private slots:
         frmMain& main = app.main();
         main.show();
         QVERIFY(QTest::qWaitForWindowActive(&main));
-        QListWidget* list = main.controls().dblName;
-        list->setCurrentItem(nullptr);
+        QListView* list = main.controls().dblName;
+        list->setCurrentIndex(QModelIndex());
         main.controls().cmdClose->setFocus();
         heard().clear();
         list->setFocus(Qt::TabFocusReason);
@@ -156,7 +156,7 @@ private slots:
         QVERIFY2(focus, qPrintable(summary()));
         QCOMPARE(focus->name, QStringLiteral("first"));
         // Being read is not choosing: the commands that need a chosen task stay off.
-        QVERIFY(list->selectedItems().isEmpty());
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
         QVERIFY(!main.controls().cmdDelete->isEnabled());
     }
 
