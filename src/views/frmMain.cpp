@@ -245,6 +245,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
+    } else if (watched == ui->dblName && event->type() == QEvent::FocusIn) {
+        // Entered from the keyboard with no current task, the list makes its first task the
+        // current one without choosing it, so that a screen reader says where the user is.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && !ui->dblName->currentIndex().isValid() && tasks_->rowCount() > 0)
+            ui->dblName->selectionModel()->setCurrentIndex(tasks_->index(0, 0), QItemSelectionModel::NoUpdate);
     } else if (watched == ui->dblName && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && isSelectionKey(key->key()))
