@@ -196,7 +196,8 @@ void TestTypingSafety::focusLostStopsTyping()
     std::atomic<bool> switched{false};
     std::thread thief([&] {
         const std::unique_ptr<tw::Programs> elsewhere = tw::makeX11Programs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        // The focus moves once typing has begun, however long its preparation takes.
+        tw::test::waitUntil([&] { return !tw::test::readFile(target.file).isEmpty(); }, 20000);
         elsewhere->activate(other.task, 5000);
         switched = true;
     });
