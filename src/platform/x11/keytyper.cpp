@@ -519,7 +519,6 @@ void KeyTyper::rebind(const std::vector<KeyStroke>& strokes, std::size_t from)
 {
     std::vector<KeySym> wanted;
     for (std::size_t i = from; i < strokes.size() && wanted.size() < bindings_.size(); ++i) {
-        Press press;
         const KeySym sym = keysymToBind(strokes[i]);
         const bool onLayout = strokes[i].character != 0 ? byChar_.count(strokes[i].character) != 0
                                                         : bySym_.count(sym) != 0;
