@@ -123,14 +123,19 @@ void TestTypingSafety::cleanup()
 
 void TestTypingSafety::keymapWithoutParts_data()
 {
+    // The lines of the keymap containing `part` are left out, or replaced by `replacement`.
     QTest::addColumn<QString>("part");
-    QTest::newRow("no modifier map") << "modifier_map";
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("no modifier map") << "modifier_map" << QString();
+    // Every interpretation gives its keys no action: Shift, Lock and the others set nothing.
+    QTest::newRow("no key actions") << "action= " << "action= NoAction();";
 }
 
 void TestTypingSafety::keymapWithoutParts()
 {
     // The running keymap, compiled again with xkbcomp without its modifier_map lines and loaded.
     QFETCH(QString, part);
+    QFETCH(QString, replacement);
     // openbox takes many seconds over a keymap without modifiers: this test runs without it.
     x_->stopWindowManager();
     struct Restart {
@@ -146,9 +151,18 @@ void TestTypingSafety::keymapWithoutParts()
                                {QStringLiteral("-xkb"), x_->display(), dump}),
              0);
     QStringList lines = QString::fromUtf8(tw::test::readFile(dump)).split(QLatin1Char('\n'));
-    const qsizetype before = lines.size();
-    lines.removeIf([&](const QString& l) { return l.contains(part); });
-    QVERIFY(lines.size() < before);
+    qsizetype changed = 0;
+    if (replacement.isEmpty()) {
+        changed = lines.removeIf([&](const QString& l) { return l.contains(part); });
+    } else {
+        for (QString& l : lines) {
+            if (l.contains(part)) {
+                l = replacement;
+                ++changed;
+            }
+        }
+    }
+    QVERIFY(changed > 0);
     QFile out(dump);
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(lines.join(QLatin1Char('\n')).toUtf8());
@@ -160,7 +174,18 @@ void TestTypingSafety::keymapWithoutParts()
     // The server hands out that part of the keymap as missing.
     XkbDescPtr xkb = XkbGetMap(probe_->display(), XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd);
     QVERIFY(xkb != nullptr && xkb->map != nullptr && xkb->server != nullptr);
-    const bool missing = xkb->map->modmap == nullptr;
+    bool missing = true;
+    if (replacement.isEmpty()) {
+        missing = xkb->map->modmap == nullptr;
+    } else {
+        for (int key = xkb->min_key_code; key <= xkb->max_key_code; ++key) {
+            const XkbAction* acts = xkb->server->key_acts != nullptr && xkb->server->key_acts[key] != 0
+                                        ? XkbKeyActionsPtr(xkb, key)
+                                        : nullptr;
+            for (int i = 0; acts != nullptr && i < XkbKeyNumActions(xkb, key); ++i)
+                missing = missing && acts[i].type == XkbSA_NoAction;
+        }
+    }
     XkbFreeKeyboard(xkb, 0, True);
     QVERIFY(missing);
 
