@@ -1,6 +1,6 @@
 // Typing as a real desktop is, under Xvfb with openbox and real programs: a keymap without a
 // modifier map, a window that loses the focus in mid-string, keys the user holds, Caps Lock, and
-// another client holding the keyboard grab.
+// another client holding the keyboard grab, and the screen saver held off while a macro waits.
 
 // Qt before Xlib, whose macros (Bool, Status, None) clash with Qt's names.
 #include <QProcess>
@@ -13,6 +13,7 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 
 #include <atomic>
@@ -39,6 +40,7 @@ private slots:
     void capsLockOnGivesExactText();
     void grabbedKeyboardGetsNothing();
     void grabReleasedInTimeTypes();
+    void screenSaverHeldOffWhileTyping();
 
 private:
     struct Started {
@@ -386,6 +388,59 @@ void TestTypingSafety::grabReleasedInTimeTypes()
     }
     release.join();
     QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("after"));
+}
+
+void TestTypingSafety::screenSaverHeldOffWhileTyping()
+{
+    // The saver would start after a second without input; the macro waits longer than that for
+    // another client's keyboard grab to end, and the saver stays off until it has typed.
+    const Started recorder = startRecorder(QStringLiteral("saver"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    Display* dpy = probe_->display();
+    const auto saverOn = [](Display* d) {
+        XScreenSaverInfo info{};
+        return XScreenSaverQueryInfo(d, DefaultRootWindow(d), &info) != 0 && info.state == ScreenSaverOn;
+    };
+    const auto restore = qScopeGuard([dpy] {
+        XSetScreenSaver(dpy, 0, 0, DefaultBlanking, DefaultExposures);
+        XForceScreenSaver(dpy, ScreenSaverReset);
+        XSync(dpy, False);
+    });
+    XSetScreenSaver(dpy, 1, 0, DefaultBlanking, DefaultExposures);
+    XForceScreenSaver(dpy, ScreenSaverReset);
+    XSync(dpy, False);
+    const auto holder = tw::x11::XConnection::open();
+    QCOMPARE(XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
+                           CurrentTime),
+             GrabSuccess);
+    XSync(holder->display(), False);
+    std::atomic<bool> seenOn{false};
+    std::thread release([&] {
+        const auto watcher = tw::x11::XConnection::open();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        while (std::chrono::steady_clock::now() < until) {
+            if (saverOn(watcher->display()))
+                seenOn = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        XUngrabKeyboard(holder->display(), CurrentTime);
+        XSync(holder->display(), False);
+    });
+    try {
+        programs_->sendKeys(QStringLiteral("awake"));
+    } catch (const tw::LaunchError& e) {
+        release.join();
+        QFAIL(e.what());
+    }
+    release.join();
+    QVERIFY2(!seenOn, "the screen saver started while the macro waited");
+    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("awake"));
+    // Held off no longer: with no input, the saver starts again.
+    QVERIFY2(tw::test::waitUntil([&] { return saverOn(dpy); }, 5000), "the screen saver stayed held off");
 }
 
 QTEST_GUILESS_MAIN(TestTypingSafety)
