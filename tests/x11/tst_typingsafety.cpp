@@ -1,6 +1,7 @@
 // Typing as a real desktop is, under Xvfb with openbox and real programs: a keymap without a
-// modifier map, a window that loses the focus in mid-string, keys the user holds, Caps Lock, and
-// another client holding the keyboard grab, and the screen saver held off while a macro waits.
+// modifier map or key actions, a window that loses the focus in mid-string, keys the user holds,
+// Caps Lock, another client holding the keyboard grab, and the screen saver held off while a
+// macro waits.
 
 // Qt before Xlib, whose macros (Bool, Status, None) clash with Qt's names.
 #include <QProcess>
@@ -221,11 +222,13 @@ void TestTypingSafety::focusLostStopsTyping()
     for (int i = 0; i < repeats; ++i)
         text += QStringLiteral("+(typed)abcdefghij");
     std::atomic<bool> switched{false};
+    // Once the target has its first keys, however long a slow build takes to send them.
     std::thread thief([&] {
         const std::unique_ptr<tw::Programs> elsewhere = tw::makeX11Programs();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        elsewhere->activate(other.task, 5000);
-        switched = true;
+        if (tw::test::waitUntil([&] { return !tw::test::readFile(target.file).isEmpty(); }, 20000)) {
+            elsewhere->activate(other.task, 5000);
+            switched = true;
+        }
     });
     QString error;
     try {
