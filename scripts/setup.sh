@@ -12,6 +12,7 @@ packages=(
   xvfb xauth openbox xterm x11-xkb-utils x11-utils xkb-data xdotool zenity python3-tk
   sway xwayland xdg-desktop-portal qt6-wayland dbus-daemon trayer
   poppler-utils fonts-dejavu-core tzdata
+  at-spi2-core
   dpkg-dev file desktop-file-utils appstream lintian
   clang libclang-rt-14-dev llvm
 )

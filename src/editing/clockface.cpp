@@ -2,9 +2,14 @@
 
 #include "store/textforms.h"
 
+#include "platform/accessible.h"
+
+#include <QAccessibleWidget>
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QLocale>
 #include <QPainter>
 #include <array>
 #include <cmath>
@@ -37,6 +42,24 @@ void ensureFontSubstitute() {
     const QString family = QStringLiteral("MS Sans Serif");
     if (QFont::substitutes(family).isEmpty())
         QFont::insertSubstitution(family, QFontDatabase::systemFont(QFontDatabase::GeneralFont).family());
+}
+
+// The face as assistive technology sees it: a clock whose value is the time it shows.
+class ClockFaceAccessible : public QAccessibleWidget {
+public:
+    explicit ClockFaceAccessible(ClockFace* face) : QAccessibleWidget(face, QAccessible::Clock) {}
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value)
+            return static_cast<const ClockFace*>(widget())->spokenTime();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+QAccessibleInterface* clockFaceFactory(const QString& className, QObject* object) {
+    if (className == QLatin1String("tw::ClockFace"))
+        if (auto* face = qobject_cast<ClockFace*>(object))
+            return new ClockFaceAccessible(face);
+    return nullptr;
 }
 
 QFont fontOf(const ClockFont& font) {
@@ -98,8 +121,20 @@ void DrawTextInBox(QPainter& painter, double x1, double y1, double x2, double y2
 }
 
 ClockFace::ClockFace(QWidget* parent) : QWidget(parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(clockFaceFactory);
+        return true;
+    }();
+    (void)accessibleInstalled;
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleDescription(QStringLiteral(
+        "Right and Left arrows: change minute. Up and Down arrows: change hour. A or P: am or pm."));
     ensureFontSubstitute();
+}
+
+QString ClockFace::spokenTime() const {
+    return QLocale(QLocale::English, QLocale::UnitedStates).toString(currentTime(), QStringLiteral("h:mm AP"));
 }
 
 QSize ClockFace::sizeHint() const { return QSize(180, 200); }
@@ -269,6 +304,13 @@ void ClockFace::setTime(const QString& time) {
     state_.Time = time;
     emit timeChanged(time);
     ClockDrawTime();
+    accessible::valueChanged(this);
+}
+
+void ClockFace::chooseHalf(int pm) {
+    state_.Dragging = false;
+    ClockDrawAmPm(pm);
+    setTime(textforms::clockTimeWithHalf(currentTime(), pm == 1));
 }
 
 void ClockFace::ClockMouseDown(int x, int y) {
@@ -285,9 +327,7 @@ void ClockFace::ClockMouseDown(int x, int y) {
         else if (x >= w - s.ButtonWidth - 4 && x <= w - 6)
             pm = 1;
         if (pm >= 0) {
-            s.Dragging = false;
-            ClockDrawAmPm(pm);
-            setTime(textforms::clockTimeWithHalf(currentTime(), pm == 1));
+            chooseHalf(pm);
             return;
         }
     }
@@ -338,6 +378,56 @@ void ClockFace::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), palette().color(QPalette::Window));
     else
         painter.drawPixmap(0, 0, image_);
+    if (hasFocus()) {
+        // Over the kept image, not into it: the frame goes when the focus does.
+        painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+        painter.drawRect(rect().adjusted(1, 1, -1, -1));
+    }
+}
+
+void ClockFace::keyPressEvent(QKeyEvent* event) {
+    if (state_.Time.isEmpty() || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    const QTime time = currentTime();
+    const int minute = time.minute();
+    const int hour = time.hour() % 12;  // the hour hand's mark, 0 for 12
+    switch (event->key()) {
+    case Qt::Key_Right:
+        setTime(textforms::clockTimeWithMinute(time, (minute + 1) % 60));
+        break;
+    case Qt::Key_Left:
+        setTime(textforms::clockTimeWithMinute(time, (minute + 59) % 60));
+        break;
+    case Qt::Key_Up:
+        setTime(textforms::clockTimeWithHour(time, (hour + 1) % 12));
+        break;
+    case Qt::Key_Down:
+        setTime(textforms::clockTimeWithHour(time, (hour + 11) % 12));
+        break;
+    case Qt::Key_A:
+        chooseHalf(0);
+        break;
+    case Qt::Key_P:
+        chooseHalf(1);
+        break;
+    default:
+        // Enter, Esc and Tab go on to the dialog.
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void ClockFace::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void ClockFace::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void ClockFace::mousePressEvent(QMouseEvent* event) {

@@ -74,6 +74,11 @@ void DrawBevelBox(QPainter& painter, int x1, int y1, int x2, int y2, const QColo
 void DrawTextInBox(QPainter& painter, double x1, double y1, double x2, double y2, const QString& text,
                    const QString& align, double v);
 
+// The keyboard moves the hands as the mouse does: Right and Left move the minute hand one
+// minute on or back, Up and Down the hour hand one hour, A and P choose "am" or "pm". The
+// face takes the focus, shows it with a frame in the highlight colour, and tells assistive technology its
+// time as its value.
+//
 // The drawing surface with the clock face's operations. Mouse events map onto them: a
 // press remembers the point and calls ClockMouseDown; moving with a button held while
 // Dragging calls ClockMouseDrag; a release while Dragging calls ClockMouseDrag with the
@@ -106,6 +111,8 @@ public:
     void ClockMouseDrag(int x, int y, int buttons);
 
     QSize sizeHint() const override;
+    // The time as a listener hears it: "2:07 PM".
+    QString spokenTime() const;
 
 signals:
     // Time was changed by the user, to `time`.
@@ -116,6 +123,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void prepareImage();
@@ -124,6 +134,7 @@ private:
     void drawHands(QPainter& painter);
     void drawAmPm(QPainter& painter, int pm);
     void setTime(const QString& time);
+    void chooseHalf(int pm);
     QTime currentTime() const;
 
     ClockState state_;

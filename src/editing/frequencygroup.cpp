@@ -1,6 +1,7 @@
 #include "editing/frequencygroup.h"
 
 #include "store/taskrecord.h"
+#include "platform/accessible.h"
 #include "store/textforms.h"
 
 #include <QButtonGroup>
@@ -51,6 +52,7 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
     interval_ = bound<QLineEdit>(owner, QStringLiteral("txtInterval"));
     frame_ = bound<QWidget>(owner, frameName);
     interval_->setInputMask(QString::fromLatin1(textforms::kCountMask));
+    nameForListeners(owner);
 
     // optOnce may sit outside the frame, so sibling exclusivity does not join the eleven.
     group_ = new QButtonGroup(this);
@@ -63,6 +65,16 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
             connect(button, &QAbstractButton::clicked, this, &FrequencyGroup::intervalFocusWanted);
     }
 
+    // Tab stops at the selected choice of the group, whether the user or loading a task chose
+    // it; the arrows move among the others.
+    connect(group_, &QButtonGroup::buttonToggled, this, [this](QAbstractButton* button, bool on) {
+        if (!on)
+            return;
+        for (QRadioButton* b : buttons_)
+            b->setFocusPolicy(static_cast<Qt::FocusPolicy>(b == button ? b->focusPolicy() | Qt::TabFocus
+                                                                       : b->focusPolicy() & ~Qt::TabFocus));
+    });
+
     // The rules follow every change of the box; only the user's click asks for a focus move.
     connect(every_, &QCheckBox::toggled, this, &FrequencyGroup::applyEveryRules);
     connect(every_, &QCheckBox::clicked, this, [this](bool checked) {
@@ -71,6 +83,23 @@ FrequencyGroup::FrequencyGroup(QWidget* owner, const QString& frameName) : QObje
         else
             emit everyCleared();
     });
+}
+
+void FrequencyGroup::nameForListeners(QWidget* owner) {
+    // A screen reader hears the interval box by this name, and the options as two named
+    // groups: the periods in their frame, and Once with them in its page, unless Once sits
+    // in the window itself, whose title names it.
+    if (interval_->accessibleName().isEmpty())
+        interval_->setAccessibleName(QStringLiteral("Interval"));
+    accessible::setRole(frame_, QAccessible::Grouping);
+    if (frame_->accessibleName().isEmpty())
+        frame_->setAccessibleName(QStringLiteral("Period"));
+    QWidget* onceParent = bound<QRadioButton>(owner, QStringLiteral("optOnce"))->parentWidget();
+    if (onceParent && onceParent != frame_ && !onceParent->isWindow()) {
+        accessible::setRole(onceParent, QAccessible::Grouping);
+        if (onceParent->accessibleName().isEmpty())
+            onceParent->setAccessibleName(QStringLiteral("Frequency"));
+    }
 }
 
 QString FrequencyGroup::code(FreqOption option) { return QString::fromLatin1(choice(option).code); }

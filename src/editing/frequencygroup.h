@@ -118,6 +118,7 @@ signals:
 
 private:
     void applyEveryRules(bool every);
+    void nameForListeners(QWidget* owner);
 
     QCheckBox* every_ = nullptr;
     QLineEdit* interval_ = nullptr;

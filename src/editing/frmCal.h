@@ -35,6 +35,7 @@ private slots:
 
 private:
     void showToday();
+    void nameMonthButtons(int year, int month);
 
     const Clock& clock_;
     std::unique_ptr<Ui::frmCal> ui;

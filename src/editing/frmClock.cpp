@@ -19,6 +19,8 @@ frmClock::frmClock(const QString& name, const Clock& clock, QWidget* parent)
     pickedTime_ = textforms::timeHhNnLetter(now);
     ui->picClock->ClockInit(now);
     ui->picClock->ClockDrawFace();
+    // The keys move the hands from the start; Enter still presses OK, Esc cancels.
+    ui->picClock->setFocus();
 }
 
 frmClock::~frmClock() = default;

@@ -3,6 +3,7 @@
 #include "ui_frmMacroHelp.h"
 
 #include "app/windowregistry.h"
+#include "platform/accessible.h"
 #include "platform/ui.h"
 
 #include <QShortcut>
@@ -75,6 +76,7 @@ Write <tt>{key count}</tt>, with one space between the key and the count:
 
 frmMacroHelp::frmMacroHelp(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui::frmMacroHelp>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::Dialog);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowFlags(Qt::Window);
     setMinimumSize(kButtonFromRight + 160, kTextHeightLess + 80);

@@ -32,6 +32,20 @@ const QString kMinutes = QStringLiteral("Minutes");
 
 } // namespace
 
+namespace {
+
+// A drop-down list is heard by its label and its value, never by an accessible name of its
+// own: it gets a label that takes no room on screen.
+void labelForListeners(QComboBox* list, const QString& text) {
+    auto* label = new QLabel(text, list->parentWidget());
+    label->setObjectName(list->objectName() + QStringLiteral("Label"));
+    label->setGeometry(list->x(), list->y(), 0, 0);
+    label->setBuddy(list);
+    list->setAccessibleName(text);
+}
+
+} // namespace
+
 MacroStepEditor::MacroStepEditor(QWidget* owner) : QObject(owner) {
     const QIcon warning = owner->style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int k = 1; k <= kLines; ++k) {
@@ -40,6 +54,7 @@ MacroStepEditor::MacroStepEditor(QWidget* owner) : QObject(owner) {
         // key string is kept whole, however long (the store holds it as it is).
         text->setMaxLength(std::numeric_limits<int>::max());
         lines_[slot(k)] = text;
+        text->setAccessibleName(QStringLiteral("Keystrokes %1").arg(k));
         QAction* mark = text->addAction(warning, QLineEdit::TrailingPosition);
         mark->setVisible(false);
         marks_[slot(k)] = mark;
@@ -48,16 +63,20 @@ MacroStepEditor::MacroStepEditor(QWidget* owner) : QObject(owner) {
     for (int k = 1; k <= kPauses; ++k) {
         QCheckBox* box = control<QCheckBox>(owner, QStringLiteral("chkPause%1").arg(k));
         pauses_[slot(k)] = box;
+        // Four boxes read "Then Wait" alike: a listener hears which step each one follows.
+        box->setAccessibleName(QStringLiteral("Then wait after step %1").arg(k));
         // clicked() follows the user's click or key press, not the checks that loading sets.
         connect(box, &QCheckBox::clicked, this, [this, k] { applyChainRule(k); });
         QLineEdit* amount = control<QLineEdit>(owner, QStringLiteral("txtWait%1").arg(k));
         amount->setInputMask(QString::fromLatin1(textforms::kCountMask));
         waits_[slot(k)] = amount;
+        amount->setAccessibleName(QStringLiteral("Wait after step %1").arg(k));
         QComboBox* list = control<QComboBox>(owner, QStringLiteral("cmbType%1").arg(k));
         if (list->count() == 0)
             list->addItems({kSeconds, kMinutes});
         list->setCurrentIndex(0);
         units_[slot(k)] = list;
+        labelForListeners(list, QStringLiteral("Wait unit after step %1").arg(k));
     }
     check_ = control<QLabel>(owner, QStringLiteral("lblMacroCheck"));
     check_->setWordWrap(true);

@@ -13,19 +13,27 @@ namespace {
 void setTitleTextAndIcon(QMessageBox& box, const QString& text, int flags, const QString& title) {
     box.setWindowTitle(title.isEmpty() ? QString::fromLatin1(kApplicationTitle) : title);
     box.setText(text);
+    // A screen reader reads a message box as an alert with its text as the description.
+    box.setAccessibleDescription(text);
+    QString iconName;
     switch (flags & 0x70) {
     case MbIconStop:
         box.setIcon(QMessageBox::Critical);
+        iconName = QStringLiteral("Stop");
         break;
     case MbIconQuestion:
         box.setIcon(QMessageBox::Question);
+        iconName = QStringLiteral("Question");
         break;
     case MbIconExclamation:
         box.setIcon(QMessageBox::Warning);
+        iconName = QStringLiteral("Warning");
         break;
     default:
         break;
     }
+    if (QWidget* icon = box.findChild<QWidget*>(QStringLiteral("qt_msgboxex_icon_label")))
+        icon->setAccessibleName(iconName);
 }
 
 } // namespace

@@ -12,10 +12,12 @@ class HelpWindow : public Help {
 public:
     ~HelpWindow() override;
     void showContents(const QString& path, QWidget* owner) override;
-    // The window once it has been shown, for tests.
+    // The document's view once the window has been shown, for tests (its window() is the
+    // help window).
     QTextBrowser* window() const { return browser_; }
 
 private:
+    QPointer<QWidget> frame_;
     QPointer<QTextBrowser> browser_;
 };
 

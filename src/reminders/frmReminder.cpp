@@ -3,6 +3,7 @@
 #include "ui_frmReminder.h"
 
 #include "editing/Form2.h"
+#include "platform/accessible.h"
 #include "platform/dialogs.h"
 #include "platform/ui.h"
 #include "reminders/frmSnooze.h"
@@ -17,6 +18,7 @@ namespace tw {
 frmReminder::frmReminder(ProgramState& state, WindowRegistry& windows)
     : state_(state), windows_(windows), ui(std::make_unique<Ui::frmReminder>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::AlertMessage);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_DeleteOnClose);
     setFixedSize(size());
@@ -32,12 +34,21 @@ void frmReminder::fill(const QString& subject, const QString& time, const QStrin
     ui->lblTime->setText(time);
     ui->lblDate->setText(date);
     ui->txtDetail->setPlainText(detail);
+    // What a screen reader says as the reminder appears.
+    QStringList said{ui->Label1->text(), ui->Label4->text() + QLatin1Char(' ') + subject + QLatin1Char('.'),
+                     ui->Label3->text() + QLatin1Char(' ') + date + QLatin1Char('.'),
+                     ui->Label2->text() + QLatin1Char(' ') + time + QLatin1Char('.')};
+    if (!detail.isEmpty())
+        said << detail;
+    setAccessibleDescription(said.join(QLatin1Char(' ')));
 }
 
 void frmReminder::showReminder(const QString& subject, const QString& time, const QString& date,
                                const QString& detail) {
     // Filled first, so that the reminder is readable behind a message about its position.
     fill(subject, time, date, detail);
+    if (isVisible())
+        accessible::alert(this);  // the new reminder overwrites the one on screen
     show();
 }
 
@@ -67,6 +78,7 @@ void frmReminder::setVisible(bool visible) {
     QDialog::setVisible(true);
     ui::centre(this);
     ui->cmdOK->setFocus();
+    accessible::alert(this);
     if (!onTop)
         topmostMessage(kTopmostFailedMessage);
 }

@@ -3,6 +3,7 @@
 #include "ui_frmSnooze.h"
 
 #include "editing/Form2.h"
+#include "platform/accessible.h"
 #include "platform/database.h"
 #include "platform/dialogs.h"
 #include "platform/ui.h"
@@ -58,6 +59,7 @@ frmSnooze::frmSnooze(ProgramState& state, WindowRegistry& windows)
     for (const Choice& choice : kChoices) {
         QRadioButton* button = ui.get()->*choice.button;
         button->setAutoExclusive(false);
+        accessible::setRadioRole(button);
         connect(button, &QRadioButton::toggled, this, [this, button](bool on) {
             if (!on)
                 return;

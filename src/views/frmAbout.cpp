@@ -2,6 +2,7 @@
 
 #include "ui_frmAbout.h"
 
+#include "platform/accessible.h"
 #include "platform/ui.h"
 
 #include <QKeySequence>
@@ -11,6 +12,7 @@ namespace tw {
 
 frmAbout::frmAbout(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui::frmAbout>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::Dialog);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     ui->lblVersion->setText(QStringLiteral("Version %1").arg(QStringLiteral(TICKWELL_VERSION)));
     setFixedSize(size());

@@ -41,7 +41,6 @@ constexpr const char* kCloseQuestion =
     "If you close Tickwell your tasks will not be performed. Are you sure you want to quit?";
 constexpr const char* kCloseTitle = "Close Tickwell ?";
 constexpr int kActivationRetryMs = 200;
-constexpr const char* kScheduleFailed = "Tickwell could not read the task list to show the schedule.";
 
 // Names are compared without surrounding blanks and without regard to case.
 bool sameTaskName(const QString& a, const QString& b) {
@@ -246,6 +245,12 @@ bool frmMain::eventFilter(QObject* watched, QEvent* event) {
         default:
             break;
         }
+    } else if (watched == ui->dblName && event->type() == QEvent::FocusIn) {
+        // Entered from the keyboard with no current task, the list makes its first task the
+        // current one without choosing it, so that a screen reader says where the user is.
+        const auto reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason != Qt::MouseFocusReason && !ui->dblName->currentIndex().isValid() && tasks_->rowCount() > 0)
+            ui->dblName->selectionModel()->setCurrentIndex(tasks_->index(0, 0), QItemSelectionModel::NoUpdate);
     } else if (watched == ui->dblName && event->type() == QEvent::KeyRelease) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (!key->isAutoRepeat() && isSelectionKey(key->key()))
@@ -391,7 +396,7 @@ void frmMain::showSchedule() {
     } catch (const std::exception&) {
         delete windows_.find<frmSchedule>();
         ui::restorePointer();
-        state_.dialogs().messageBox(this, QString::fromLatin1(kScheduleFailed), MbOk + MbIconExclamation);
+        state_.dialogs().messageBox(this, QString::fromLatin1(frmSchedule::kReadFailed), MbOk + MbIconExclamation);
     }
 }
 

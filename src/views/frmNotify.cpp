@@ -4,12 +4,15 @@
 
 #include "app/windowregistry.h"
 #include "editing/Form2.h"
+#include "platform/accessible.h"
 #include "platform/ui.h"
 #include "store/programstate.h"
 #include "views/frmMain.h"
 
 #include <QCloseEvent>
+#include <QKeySequence>
 #include <QPointer>
+#include <QShortcut>
 #include <QShowEvent>
 
 namespace tw {
@@ -17,11 +20,15 @@ namespace tw {
 frmNotify::frmNotify(ProgramState& state, WindowRegistry& windows)
     : state_(state), windows_(windows), ui(std::make_unique<Ui::frmNotify>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::Dialog);
     setWindowFlag(Qt::Window);
     setAttribute(Qt::WA_DeleteOnClose);
     // Whichever list the user clicks or moves in, the other two follow it to the same row.
     for (QListWidget* list : {ui->lbTasks, ui->lstDate, ui->lstTime})
         connect(list, &QListWidget::currentRowChanged, this, &frmNotify::selectRow);
+    // Esc closes the window as Close does.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &frmNotify::on_cmdClose_clicked);
 }
 
 frmNotify::~frmNotify() = default;

@@ -2,12 +2,14 @@
 
 #include "ui_frmPrepare.h"
 
+#include "platform/accessible.h"
 #include "platform/ui.h"
 
 namespace tw {
 
 frmPrepare::frmPrepare(ProgramState&, WindowRegistry&) : ui(std::make_unique<Ui::frmPrepare>()) {
     ui->setupUi(this);
+    accessible::setRole(this, QAccessible::Dialog);
     setFixedSize(size());
 }
 

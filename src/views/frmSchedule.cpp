@@ -82,6 +82,12 @@ frmSchedule::frmSchedule(ProgramState& state, WindowRegistry&)
     ui->Grid1->verticalHeader()->setDefaultSectionSize(20);
     ui->Grid1->setSortingEnabled(false);
     ui->Grid1->installEventFilter(this);
+    // A schedule that silently lacks tasks is wrong: when the rest of the table cannot be
+    // read, the user is told and the view closes.
+    connect(tasks_, &TaskTableModel::backgroundReadFailed, this, [this] {
+        state_.dialogs().messageBox(this, QString::fromLatin1(kReadFailed), MbOk + MbIconExclamation);
+        close();
+    });
     FillSchedule();
     ui::centre(this);
 }
@@ -119,7 +125,8 @@ void frmSchedule::FillSchedule() {
 // in the grid's proportions across the page's width. Texts too wide for their column are cut
 // with an ellipsis.
 bool frmSchedule::printSchedule(QPrinter& printer) {
-    tasks_->finishLoading();
+    if (!tasks_->finishLoading())
+        return false;
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
@@ -200,6 +207,8 @@ bool frmSchedule::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void frmSchedule::on_cmdPrint_clicked() {
+    if (!tasks_->finishLoading())
+        return;  // told already; the view is closing
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageOrientation(QPageLayout::Portrait);
     if (!state_.dialogs().choosePrinter(this, printer))

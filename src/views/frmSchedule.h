@@ -26,8 +26,11 @@ public:
     void FillSchedule();
     // Prints every task as a table onto `printer`, as many rows to a page as fit, each page
     // headed by the window's title and the column headings. Returns false when the printer
-    // cannot be drawn on.
+    // cannot be drawn on, or when the table could not be read whole.
     bool printSchedule(QPrinter& printer);
+
+    // The message when the table cannot be read for the schedule.
+    static constexpr const char* kReadFailed = "Tickwell could not read the task list to show the schedule.";
 
     // The words shown for a frequency code; empty for any other value.
     static QString frequencyWord(const QString& code);

@@ -20,6 +20,7 @@ void TaskTableModel::stopBackgroundRead() {
 
 void TaskTableModel::reloadInBackground(const QString& path, int firstRows) {
     stopBackgroundRead();
+    backgroundFailed_ = false;
     beginResetModel();
     values_ = TaskColumns();
     try {
@@ -47,21 +48,29 @@ void TaskTableModel::reloadInBackground(const QString& path, int firstRows) {
 }
 
 void TaskTableModel::takeBackgroundRead() {
-    if (reader_.joinable())
-        reader_.join();
+    // Taken once: by finishLoading or by the queued call of the reader, whichever comes first.
+    if (!reader_.joinable())
+        return;
+    reader_.join();
     std::optional<TaskColumns> all;
     {
         const std::lock_guard<std::mutex> guard(readMutex_);
         all.swap(readResult_);
     }
-    if (!all)
+    if (!all) {
+        backgroundFailed_ = true;
+        emit backgroundReadFailed();
         return;
+    }
     beginResetModel();
     values_ = std::move(*all);
     endResetModel();
 }
 
-void TaskTableModel::finishLoading() { takeBackgroundRead(); }
+bool TaskTableModel::finishLoading() {
+    takeBackgroundRead();
+    return !backgroundFailed_;
+}
 
 void TaskTableModel::reload(const QString& path) {
     stopBackgroundRead();

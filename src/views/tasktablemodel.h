@@ -34,8 +34,9 @@ public:
     // thread of its own, in one statement, and replaces them as soon as it is in. Throws
     // StoreError for the first read.
     void reloadInBackground(const QString& path, int firstRows);
-    // Waits for a read in the background and takes its records.
-    void finishLoading();
+    // Waits for a read in the background and takes its records. Returns false when that read
+    // failed: the model then keeps only the first records, and backgroundReadFailed was sent.
+    bool finishLoading();
     // Lists no record.
     void clear();
     // Empty rows shown after the records (the schedule leaves two).
@@ -52,6 +53,11 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
 
+signals:
+    // The whole table could not be read in the background: the model holds only the first
+    // records, so a view that must show every task has to say so.
+    void backgroundReadFailed();
+
 private:
     void takeBackgroundRead();
     void stopBackgroundRead();
@@ -64,6 +70,7 @@ private:
     std::thread reader_;
     std::mutex readMutex_;
     std::optional<TaskColumns> readResult_;
+    bool backgroundFailed_ = false;
 };
 
 } // namespace tw

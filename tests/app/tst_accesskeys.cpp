@@ -4,20 +4,12 @@
 // A shared key still reaches each of its controls: each press moves the focus to the next.
 
 #include "appfixture.h"
+#include "windowtour.h"
 #include "editing/Form2.h"
-#include "editing/frmFreq.h"
-#include "editing/frmMacro.h"
-#include "editing/frmMacroHelp.h"
 #include "editing/frmWizard.h"
-#include "editing/pickers.h"
-#include "reminders/frmReminder.h"
-#include "reminders/frmReminderSetup.h"
-#include "reminders/frmSnooze.h"
-#include "views/frmNotify.h"
 #include "ui_Form2.h"
 #include "ui_frmMain.h"
 #include "ui_frmWizard.h"
-#include "views/frmAbout.h"
 #include "views/frmMain.h"
 #include "views/frmSchedule.h"
 
@@ -34,6 +26,7 @@
 
 using namespace tw;
 using tw::test::AppFixture;
+using tw::test::openWindow;
 
 namespace {
 
@@ -108,9 +101,6 @@ QStringList accessKeyFaults(QWidget* window) {
     return faults;
 }
 
-// The pages of a window that shows one page at a time through a tab control.
-QList<QTabWidget*> tabControls(QWidget* window) { return window->findChildren<QTabWidget*>(); }
-
 } // namespace
 
 class AccessKeyTest : public QObject {
@@ -125,20 +115,16 @@ private slots:
         // Keys that two captions of the window carry as they are given ("Cale&ndar" beside
         // "&New..."); any other shared key is a fault.
         QTest::addColumn<QStringList>("given");
-        const QStringList none;
-        QTest::newRow("frmMain") << "frmMain" << 0 << false << QStringList{"Alt+N"};
-        QTest::newRow("frmMain, a task selected") << "frmMain" << 0 << true << QStringList{"Alt+N"};
-        for (int page = 1; page <= 6; ++page)
-            QTest::addRow("frmWizard page %d", page)
-                << "frmWizard" << page << false << (page == 2 ? QStringList{"Alt+B"} : none);
-        QTest::newRow("frmWizard page 3, Every") << "frmWizard" << 3 << true << QStringList{"Alt+B", "Alt+N"};
-        QTest::newRow("Form2") << "Form2" << 0 << false << QStringList{"Alt+N", "Alt+H", "Alt+Y"};
-        QTest::newRow("Form2, Once") << "Form2" << 0 << true << QStringList{"Alt+N", "Alt+O"};
-        for (const char* name : {"frmMacro", "frmMacroHelp", "frmCal", "frmClock", "frmReminderSetup",
-                                 "frmReminder", "frmSnooze", "frmNotify", "frmSchedule", "frmAbout"})
-            QTest::newRow(name) << name << 0 << false << none;
-        QTest::newRow("frmFreq") << "frmFreq" << 0 << false << QStringList{"Alt+O"};
-        QTest::newRow("frmFreq, Every") << "frmFreq" << 0 << true << none;
+        const QMap<QString, QStringList> given{
+            {QStringLiteral("frmMain"), {"Alt+N"}},
+            {QStringLiteral("frmMain, a task selected"), {"Alt+N"}},
+            {QStringLiteral("frmWizard page 2"), {"Alt+B"}},
+            {QStringLiteral("frmWizard page 3, Every"), {"Alt+B", "Alt+N"}},
+            {QStringLiteral("Form2"), {"Alt+N", "Alt+H", "Alt+Y"}},
+            {QStringLiteral("Form2, Once"), {"Alt+N", "Alt+O"}},
+            {QStringLiteral("frmFreq"), {"Alt+O"}}};
+        for (const tw::test::WindowStop& stop : tw::test::everyWindowStop())
+            QTest::newRow(qPrintable(stop.row)) << stop.window << stop.page << stop.more << given.value(stop.row);
     }
     void noSharedOrDeadAccessKeys() {
         QFETCH(QString, window);
@@ -148,75 +134,17 @@ private slots:
         AppFixture app;
         app.folder.addNamed({QStringLiteral("first"), QStringLiteral("second")});
         QVERIFY(app.start());
-        frmMain& main = app.main();
-        main.show();
-        QWidget* shown = nullptr;
-        if (window == QLatin1String("frmMain")) {
-            QListView* list = main.controls().dblName;
-            if (more)
-                QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
-            QCOMPARE(main.controls().cmdDelete->isEnabled(), more);
-            shown = &main;
-        } else if (window == QLatin1String("frmWizard")) {
-            main.controls().mnuNewTask->trigger();
-            frmWizard* wizard = app.windows->find<frmWizard>();
-            QVERIFY(wizard);
-            wizard->controls().txtName->setText(QStringLiteral("n"));
-            wizard->controls().txtCommand->setText(QStringLiteral("/bin/true"));
-            if (more)
-                wizard->controls().chkEvery->click();
-            while (wizard->WizardPage() < page)
-                wizard->controls().cmdNext->click();
-            QCOMPARE(wizard->WizardPage(), page);
-            if (page == 5)
-                wizard->controls().cmdMacro->click();  // shows Clear and Help beside it
-            shown = wizard;
-        } else if (window == QLatin1String("Form2")) {
-            // A repeating task, or with `more` a once-only one, whose Once choice is enabled.
-            app.state->SelectedTaskName = QStringLiteral("first");
-            Form2& form = app.windows->get<Form2>();
-            form.Move_Props();
-            if (form.controls().chkEvery->isChecked() == more)
-                form.controls().chkEvery->click();
-            QCOMPARE(form.controls().optOnce->isEnabled(), more);
-            shown = &form;
-        } else if (window == QLatin1String("frmMacro")) {
-            shown = &app.windows->get<frmMacro>();
-        } else if (window == QLatin1String("frmMacroHelp")) {
-            shown = &app.windows->get<frmMacroHelp>();
-        } else if (window == QLatin1String("frmCal") || window == QLatin1String("frmClock")) {
-            const Picker picker = window == QLatin1String("frmCal") ? Picker::frmCal : Picker::frmCalWiz;
-            openPicker(picker, *app.state, &main, [](const QString&) {});
-            shown = openPickerWindow(picker);
-        } else if (window == QLatin1String("frmFreq")) {
-            frmFreq& freq = app.windows->get<frmFreq>();
-            if (more)
-                freq.findChild<QAbstractButton*>(QStringLiteral("chkEvery"))->click();
-            shown = &freq;
-        } else if (window == QLatin1String("frmReminderSetup")) {
-            shown = &app.windows->get<frmReminderSetup>();
-        } else if (window == QLatin1String("frmReminder")) {
-            shown = &app.windows->get<frmReminder>();
-        } else if (window == QLatin1String("frmSnooze")) {
-            shown = &app.windows->get<frmSnooze>();
-        } else if (window == QLatin1String("frmNotify")) {
-            shown = &app.windows->get<frmNotify>();
-        } else if (window == QLatin1String("frmSchedule")) {
-            shown = &app.windows->get<frmSchedule>();
-        } else if (window == QLatin1String("frmAbout")) {
-            shown = &app.windows->get<frmAbout>();
-        }
+        if (window == QLatin1String("Form2") || window == QLatin1String("frmMain"))
+            QCOMPARE(app.main().controls().dblName->model()->index(0, 0).data().toString(), QStringLiteral("first"));
+        QWidget* shown = openWindow(app, window, page, more);
+        if (window == QLatin1String("frmMain"))
+            QCOMPARE(app.main().controls().cmdDelete->isEnabled(), more);
+        else if (window == QLatin1String("Form2"))
+            QCOMPARE(app.windows->get<Form2>().controls().optOnce->isEnabled(), more);
+        else if (window == QLatin1String("frmWizard"))
+            QCOMPARE(app.windows->get<frmWizard>().WizardPage(), page);
         QVERIFY2(shown, qPrintable(window));
-        shown->show();
-        QStringList faults = accessKeyFaults(shown);
-        for (QTabWidget* tabs : tabControls(shown)) {
-            for (int i = 0; i < tabs->count(); ++i) {
-                tabs->setCurrentIndex(i);
-                for (const QString& fault : accessKeyFaults(shown))
-                    if (!faults.contains(fault))
-                        faults << tabs->tabText(i) + QStringLiteral(": ") + fault;
-            }
-        }
+        QStringList faults = tw::test::faultsOnEveryPage(shown, accessKeyFaults);
         // The given list is exact: each of its keys is shared here.
         for (const QString& key : given)
             QVERIFY2(std::any_of(faults.cbegin(), faults.cend(),

@@ -245,6 +245,58 @@ private slots:
         QVERIFY(dialog.isNull());
     }
 
+    void clockKeyboard_data() {
+        QTest::addColumn<QTime>("now");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<QString>("written");  // by Enter, which follows the keys
+        using K = QList<int>;
+        QTest::newRow("Right: a minute on") << QTime(14, 7) << K{Qt::Key_Right} << "02:08 PM";
+        QTest::newRow("Left past the hour's start") << QTime(14, 7) << K(8, Qt::Key_Left) << "02:59 PM";
+        QTest::newRow("Right past the hour's end") << QTime(14, 59) << K{Qt::Key_Right} << "02:00 PM";
+        QTest::newRow("Up: an hour on") << QTime(14, 7) << K{Qt::Key_Up} << "03:07 PM";
+        QTest::newRow("Up to 12 keeps the half") << QTime(11, 30) << K{Qt::Key_Up} << "12:30 AM";
+        QTest::newRow("Down from 12") << QTime(12, 15) << K{Qt::Key_Down} << "11:15 PM";
+        QTest::newRow("A: am") << QTime(14, 7) << K{Qt::Key_A} << "02:07 AM";
+        QTest::newRow("P: pm") << QTime(2, 7) << K{Qt::Key_P} << "02:07 PM";
+        QTest::newRow("A twice changes nothing more") << QTime(2, 7) << K{Qt::Key_A, Qt::Key_A} << "02:07 AM";
+        QTest::newRow("hour and minute") << QTime(9, 0) << K{Qt::Key_Down, Qt::Key_Left, Qt::Key_Left}
+                                          << "08:58 AM";
+    }
+    // The clock opens with the focus on its face; the arrows move the hands as the mouse does
+    // (the minute wraps within its hour, the hour keeps its half), A and P choose the half,
+    // the readout follows, and Enter writes the time.
+    void clockKeyboard() {
+        QFETCH(QTime, now);
+        QFETCH(QList<int>, keys);
+        QFETCH(QString, written);
+        AppFixture app;
+        Owner owner;
+        QPointer<frmClock> clock = openClock(app, owner, now);
+        QVERIFY(clock);
+        auto* face = clock->findChild<ClockFace*>("picClock");
+        QCOMPARE(clock->focusWidget(), face);
+        for (int key : keys)
+            QTest::keyClick(face, static_cast<Qt::Key>(key));
+        const QTime shown = QTime::fromString(written, QStringLiteral("hh:mm AP"));
+        QCOMPARE(face->readoutText(), textforms::timeReadout(shown));
+        QTest::keyClick(face, Qt::Key_Return);
+        QCOMPARE(owner.written, QStringList({written}));
+        QVERIFY(!openPickerWindow(Picker::Form3));
+    }
+
+    // Esc on the face cancels: nothing is written, whatever the keys moved.
+    void clockKeyboardEscape() {
+        AppFixture app;
+        Owner owner;
+        QPointer<frmClock> clock = openClock(app, owner, QTime(14, 7));
+        QVERIFY(clock);
+        auto* face = clock->findChild<ClockFace*>("picClock");
+        QTest::keyClick(face, Qt::Key_Up);
+        QTest::keyClick(face, Qt::Key_Escape);
+        QVERIFY(owner.written.isEmpty());
+        QVERIFY(!openPickerWindow(Picker::Form3));
+    }
+
     // Opening an open picker brings the same window forward: no second one, and the choice
     // made in it stays. Once closed, the next open starts afresh on today.
     void openingAgainBringsForward() {

@@ -1,5 +1,7 @@
 #include "xserver.h"
 
+#include "childprocess.h"
+
 #include "platform/x11/windows.h"
 #include "platform/x11/xconnection.h"
 
@@ -19,62 +21,15 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
 
 namespace tw::test {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Starts `args` with standard output and error going to `logPath`; `passFd`, when not -1, is
-// handed to the child as descriptor `childFd`.
-pid_t spawnLogged(const std::vector<std::string>& args, const QString& logPath, int passFd = -1,
-                  int childFd = -1)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    const QByteArray log = QFile::encodeName(logPath);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, log.constData(),
-                                     O_WRONLY | O_CREAT | O_APPEND, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    if (passFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, passFd, childFd);
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (rc != 0)
-        throw std::runtime_error("cannot start " + args[0] + ": " + std::strerror(rc));
-    return pid;
-}
-
-// Waits for `pid` up to `timeout`; returns its exit status, or -1 when it is still running.
-int waitFor(pid_t pid, std::chrono::milliseconds timeout)
-{
-    const auto deadline = Clock::now() + timeout;
-    for (;;) {
-        int status = 0;
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
-        if (done == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        if (done < 0 && errno != EINTR)
-            return 255;
-        if (Clock::now() >= deadline)
-            return -1;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 } // namespace
 
@@ -87,40 +42,15 @@ XServer::XServer(const Options& options)
     hadDisplay_ = qEnvironmentVariableIsSet("DISPLAY");
     previousDisplay_ = qgetenv("DISPLAY");
 
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        throw std::runtime_error("XServer: pipe failed");
-    const int childFd = fds[1] == 3 ? 4 : 3;
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height)
         + "x24";
-    std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(childFd), "-nolisten",
+    std::vector<std::string> args{"Xvfb", "-displayfd", "{fd}", "-nolisten",
                                   "tcp", "-noreset", "-screen", "0", size};
     for (const QString& arg : options.serverArguments)
         args.push_back(arg.toStdString());
-    try {
-        serverPid_ = spawnLogged(args, dir_.filePath("xvfb.log"), fds[1], childFd);
-    } catch (...) {
-        ::close(fds[0]);
-        ::close(fds[1]);
-        throw;
-    }
-    ::close(fds[1]);
-
     // Xvfb writes the display number once it accepts connections.
-    std::string number;
-    const auto deadline = Clock::now() + std::chrono::seconds(20);
-    while (number.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd p{fds[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) > 0) {
-            char buffer[32];
-            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-            if (n <= 0)
-                break;
-            number.append(buffer, static_cast<std::size_t>(n));
-        }
-    }
-    ::close(fds[0]);
-    if (number.find('\n') == std::string::npos) {
+    const std::string number = spawnForLine(args, dir_.filePath("xvfb.log"), serverPid_);
+    if (number.empty()) {
         const QString log = logTail("xvfb.log");
         stopProcess(serverPid_);
         throw std::runtime_error("XServer: Xvfb did not start: " + log.toStdString());
@@ -206,14 +136,7 @@ void XServer::stop()
 
 void XServer::stopProcess(pid_t& pid)
 {
-    if (pid <= 0)
-        return;
-    ::kill(pid, SIGTERM);
-    if (waitFor(pid, std::chrono::seconds(5)) < 0) {
-        ::kill(pid, SIGKILL);
-        waitFor(pid, std::chrono::seconds(5));
-    }
-    pid = -1;
+    stopChild(pid);
 }
 
 QString XServer::logTail(const QString& name) const

@@ -531,8 +531,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(&s.main()));
 
         s.c().mnuContents->trigger();
-        QTextBrowser* help = s.app.help.window();
-        QVERIFY(help && help->isVisible());
+        QTextBrowser* document = s.app.help.window();
+        QVERIFY(document && document->isVisible());
+        QWidget* help = document->window();
         QVERIFY(area.contains(help->frameGeometry()));
         QVERIFY((help->frameGeometry().center() - s.main().frameGeometry().center()).manhattanLength() <= 2);
 

@@ -211,6 +211,38 @@ private slots:
         QCOMPARE(rowTexts(s.grid(), 250), QStringList(5, QString()));
     }
 
+    // When the rest of a long table cannot be read, the view does not pass its first rows off
+    // as the whole schedule: the user is told, the view closes, and nothing is printed.
+    void aTableThatCannotBeReadWholeIsReported() {
+        Schedule s;
+        QStringList names;
+        for (int i = 0; i < 3000; ++i)
+            names << QStringLiteral("A task with a long enough name to fill pages %1").arg(i);
+        s.app.folder.addNamed(names);
+        {
+            // The later pages of the file, which only the whole read reaches, are damaged.
+            QFile file(s.app.folder.databasePath());
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            const qint64 size = file.size();
+            QVERIFY(file.seek(size / 2));
+            QVERIFY(file.write(QByteArray(static_cast<int>(size - size / 2), '\xff')) > 0);
+        }
+        QTemporaryDir out;
+        const QString pdf = out.filePath(QStringLiteral("schedule.pdf"));
+        s.app.dialogs.printerChoice = [pdf](QPrinter& printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        };
+        s.open().show();
+        QVERIFY(s.grid().model()->rowCount() >= 20);
+        QTest::mouseClick(s.view->findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QTRY_COMPARE(s.app.dialogs.messages.size(), 1);
+        QCOMPARE(s.app.dialogs.messages.first().text, QString::fromLatin1(frmSchedule::kReadFailed));
+        QVERIFY(!s.view->isVisible());
+        QVERIFY(!QFileInfo::exists(pdf));
+    }
+
     void theViewIsASnapshot() {
         Schedule s;
         s.app.folder.add(procedure("Backup"));
