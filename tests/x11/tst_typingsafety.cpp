@@ -18,6 +18,7 @@
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -69,6 +70,35 @@ private:
                                   tw::WindowNormal);
         started_.push_back(s.task);
         return s;
+    }
+    // Types `keys` while a client of the test's own holds the keyboard grab, which ends once
+    // `whileGrabbed` has run on a thread of its own. Returns the typing's error, empty for none.
+    QString typeThroughGrab(const QString& keys, const std::function<void()>& whileGrabbed)
+    {
+        const auto holder = tw::x11::XConnection::open();
+        if (XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
+                          CurrentTime)
+            != GrabSuccess)
+            return QStringLiteral("the test's client could not grab the keyboard");
+        XSync(holder->display(), False);
+        std::thread release([&] {
+            whileGrabbed();
+            XUngrabKeyboard(holder->display(), CurrentTime);
+            XSync(holder->display(), False);
+        });
+        const QString error = sendKeysError(keys);
+        release.join();
+        return error;
+    }
+    // The error of typing `keys`, empty for none.
+    QString sendKeysError(const QString& keys)
+    {
+        try {
+            programs_->sendKeys(keys);
+        } catch (const tw::LaunchError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
     }
     KeyCode keycodeOf(KeySym sym) const { return XKeysymToKeycode(probe_->display(), sym); }
     void fakeKey(KeySym sym, bool down) const
@@ -230,12 +260,7 @@ void TestTypingSafety::focusLostStopsTyping()
             switched = true;
         }
     });
-    QString error;
-    try {
-        programs_->sendKeys(text);
-    } catch (const tw::LaunchError& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const QString error = sendKeysError(text);
     thief.join();
     QVERIFY(switched);
     QVERIFY2(error.contains(QLatin1String("lost the keyboard focus")),
@@ -373,23 +398,10 @@ void TestTypingSafety::grabReleasedInTimeTypes()
     } catch (const tw::LaunchError& e) {
         QFAIL(e.what());
     }
-    const auto holder = tw::x11::XConnection::open();
-    QCOMPARE(XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
-                           CurrentTime),
-             GrabSuccess);
-    XSync(holder->display(), False);
-    std::thread release([&] {
+    const QString error = typeThroughGrab(QStringLiteral("after"), [] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        XUngrabKeyboard(holder->display(), CurrentTime);
-        XSync(holder->display(), False);
     });
-    try {
-        programs_->sendKeys(QStringLiteral("after"));
-    } catch (const tw::LaunchError& e) {
-        release.join();
-        QFAIL(e.what());
-    }
-    release.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("after"));
 }
 
@@ -416,13 +428,8 @@ void TestTypingSafety::screenSaverHeldOffWhileTyping()
     XSetScreenSaver(dpy, 1, 0, DefaultBlanking, DefaultExposures);
     XForceScreenSaver(dpy, ScreenSaverReset);
     XSync(dpy, False);
-    const auto holder = tw::x11::XConnection::open();
-    QCOMPARE(XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
-                           CurrentTime),
-             GrabSuccess);
-    XSync(holder->display(), False);
     std::atomic<bool> seenOn{false};
-    std::thread release([&] {
+    const QString error = typeThroughGrab(QStringLiteral("awake"), [&] {
         const auto watcher = tw::x11::XConnection::open();
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
         while (std::chrono::steady_clock::now() < until) {
@@ -430,16 +437,8 @@ void TestTypingSafety::screenSaverHeldOffWhileTyping()
                 seenOn = true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        XUngrabKeyboard(holder->display(), CurrentTime);
-        XSync(holder->display(), False);
     });
-    try {
-        programs_->sendKeys(QStringLiteral("awake"));
-    } catch (const tw::LaunchError& e) {
-        release.join();
-        QFAIL(e.what());
-    }
-    release.join();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
     QVERIFY2(!seenOn, "the screen saver started while the macro waited");
     QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("awake"));
     // Held off no longer: with no input, the saver starts again.
