@@ -252,9 +252,9 @@ void TestTypingSafety::focusLostStopsTyping()
     for (int i = 0; i < repeats; ++i)
         text += QStringLiteral("+(typed)abcdefghij");
     std::atomic<bool> switched{false};
-    // Once the target has its first keys, however long a slow build takes to send them.
     std::thread thief([&] {
         const std::unique_ptr<tw::Programs> elsewhere = tw::makeX11Programs();
+        // The focus moves once typing has begun, however long its preparation takes.
         if (tw::test::waitUntil([&] { return !tw::test::readFile(target.file).isEmpty(); }, 20000)) {
             elsewhere->activate(other.task, 5000);
             switched = true;
