@@ -41,8 +41,8 @@ public:
     // its keys go through the portal (see sendKeys).
     virtual void activate(TaskId task, int waitMs = -1) = 0;
 
-    // Types `keys`, in the key syntax, into the window activated just before (else the one
-    // focused now) and returns once the display has processed every event. Typing waits for
+    // Types `keys`, in the key syntax, into the window activated just before (else, in a run,
+    // the one that took the run's first keys, else the one focused now) and returns once the display has processed every event. Typing waits for
     // the user to let go of held keys and for another program's keyboard grab to end, and
     // stops with a LaunchError naming the cause when the window loses the focus. No key
     // stays held, also after an error. Throws
@@ -56,6 +56,10 @@ public:
 
     // The options for the runs from now on.
     virtual void setDesktopOptions(const DesktopOptions& options) = 0;
+
+    // A run begins: keys sent in it without an activation go to the window that held the
+    // focus at its first keys, and fail when that window has lost the focus since.
+    virtual void beginRun() = 0;
 
     // The run is over, by success or failure: lets go of what it held (a portal session).
     // Never throws.

@@ -138,6 +138,7 @@ void TaskRunner::runProcedure(TableCursor& cursor, const RunOptions& options) {
     observer_.endTaskEnabled(true);
     countPasses(options.passesBeforeStart);
     state_.programs().setDesktopOptions({state_.StartUnderX11, state_.WaylandPortal});
+    state_.programs().beginRun();
     const TaskId task = state_.programs().start(commandLine, windowState);
     ui::yield();
     caption(runCaption(QStringLiteral("Running '") + name + QStringLiteral("'")));

@@ -29,6 +29,7 @@ public:
     void sendKeys(const QString& keys) override;
     int windowTimeoutMs() const override { return windowTimeout; }
     void setDesktopOptions(const DesktopOptions& options) override { desktopOptions.append(options); }
+    void beginRun() override { ++runsBegun; }
     void endRun() override { ++runsEnded; }
 
     // Started programs whose command line is in this list fail with the given kind.
@@ -42,8 +43,9 @@ public:
     std::function<void(const ProgramEvent&)> onEvent;
 
     QList<ProgramEvent> events;
-    // The options of each setDesktopOptions() call, and the endRun() calls.
+    // The options of each setDesktopOptions() call, and the beginRun() and endRun() calls.
     QList<DesktopOptions> desktopOptions;
+    int runsBegun = 0;
     int runsEnded = 0;
     QStringList keysSent() const;
     QStringList commandLines() const;

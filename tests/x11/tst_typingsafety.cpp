@@ -1,6 +1,7 @@
 // Typing as a real desktop is, under Xvfb with openbox and real programs: a keymap without a
-// modifier map, a window that loses the focus in mid-string, keys the user holds, Caps Lock, and
-// another client holding the keyboard grab.
+// modifier map or key actions, a window that loses the focus in mid-string, keys the user holds,
+// Caps Lock, another client holding the keyboard grab, and the screen saver held off while a
+// macro waits.
 
 // Qt before Xlib, whose macros (Bool, Status, None) clash with Qt's names.
 #include <QProcess>
@@ -13,9 +14,11 @@
 
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/extensions/scrnsaver.h>
 #include <X11/keysym.h>
 
 #include <atomic>
+#include <functional>
 #include <csignal>
 #include <thread>
 
@@ -39,6 +42,7 @@ private slots:
     void capsLockOnGivesExactText();
     void grabbedKeyboardGetsNothing();
     void grabReleasedInTimeTypes();
+    void screenSaverHeldOffWhileTyping();
 
 private:
     struct Started {
@@ -66,6 +70,35 @@ private:
                                   tw::WindowNormal);
         started_.push_back(s.task);
         return s;
+    }
+    // Types `keys` while a client of the test's own holds the keyboard grab, which ends once
+    // `whileGrabbed` has run on a thread of its own. Returns the typing's error, empty for none.
+    QString typeThroughGrab(const QString& keys, const std::function<void()>& whileGrabbed)
+    {
+        const auto holder = tw::x11::XConnection::open();
+        if (XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
+                          CurrentTime)
+            != GrabSuccess)
+            return QStringLiteral("the test's client could not grab the keyboard");
+        XSync(holder->display(), False);
+        std::thread release([&] {
+            whileGrabbed();
+            XUngrabKeyboard(holder->display(), CurrentTime);
+            XSync(holder->display(), False);
+        });
+        const QString error = sendKeysError(keys);
+        release.join();
+        return error;
+    }
+    // The error of typing `keys`, empty for none.
+    QString sendKeysError(const QString& keys)
+    {
+        try {
+            programs_->sendKeys(keys);
+        } catch (const tw::LaunchError& e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QString();
     }
     KeyCode keycodeOf(KeySym sym) const { return XKeysymToKeycode(probe_->display(), sym); }
     void fakeKey(KeySym sym, bool down) const
@@ -123,14 +156,19 @@ void TestTypingSafety::cleanup()
 
 void TestTypingSafety::keymapWithoutParts_data()
 {
+    // The lines of the keymap containing `part` are left out, or replaced by `replacement`.
     QTest::addColumn<QString>("part");
-    QTest::newRow("no modifier map") << "modifier_map";
+    QTest::addColumn<QString>("replacement");
+    QTest::newRow("no modifier map") << "modifier_map" << QString();
+    // Every interpretation gives its keys no action: Shift, Lock and the others set nothing.
+    QTest::newRow("no key actions") << "action= " << "action= NoAction();";
 }
 
 void TestTypingSafety::keymapWithoutParts()
 {
     // The running keymap, compiled again with xkbcomp without its modifier_map lines and loaded.
     QFETCH(QString, part);
+    QFETCH(QString, replacement);
     // openbox takes many seconds over a keymap without modifiers: this test runs without it.
     x_->stopWindowManager();
     struct Restart {
@@ -146,9 +184,18 @@ void TestTypingSafety::keymapWithoutParts()
                                {QStringLiteral("-xkb"), x_->display(), dump}),
              0);
     QStringList lines = QString::fromUtf8(tw::test::readFile(dump)).split(QLatin1Char('\n'));
-    const qsizetype before = lines.size();
-    lines.removeIf([&](const QString& l) { return l.contains(part); });
-    QVERIFY(lines.size() < before);
+    qsizetype changed = 0;
+    if (replacement.isEmpty()) {
+        changed = lines.removeIf([&](const QString& l) { return l.contains(part); });
+    } else {
+        for (QString& l : lines) {
+            if (l.contains(part)) {
+                l = replacement;
+                ++changed;
+            }
+        }
+    }
+    QVERIFY(changed > 0);
     QFile out(dump);
     QVERIFY(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
     out.write(lines.join(QLatin1Char('\n')).toUtf8());
@@ -160,7 +207,18 @@ void TestTypingSafety::keymapWithoutParts()
     // The server hands out that part of the keymap as missing.
     XkbDescPtr xkb = XkbGetMap(probe_->display(), XkbKeyActionsMask | XkbModifierMapMask, XkbUseCoreKbd);
     QVERIFY(xkb != nullptr && xkb->map != nullptr && xkb->server != nullptr);
-    const bool missing = xkb->map->modmap == nullptr;
+    bool missing = true;
+    if (replacement.isEmpty()) {
+        missing = xkb->map->modmap == nullptr;
+    } else {
+        for (int key = xkb->min_key_code; key <= xkb->max_key_code; ++key) {
+            const XkbAction* acts = xkb->server->key_acts != nullptr && xkb->server->key_acts[key] != 0
+                                        ? XkbKeyActionsPtr(xkb, key)
+                                        : nullptr;
+            for (int i = 0; acts != nullptr && i < XkbKeyNumActions(xkb, key); ++i)
+                missing = missing && acts[i].type == XkbSA_NoAction;
+        }
+    }
     XkbFreeKeyboard(xkb, 0, True);
     QVERIFY(missing);
 
@@ -197,16 +255,12 @@ void TestTypingSafety::focusLostStopsTyping()
     std::thread thief([&] {
         const std::unique_ptr<tw::Programs> elsewhere = tw::makeX11Programs();
         // The focus moves once typing has begun, however long its preparation takes.
-        tw::test::waitUntil([&] { return !tw::test::readFile(target.file).isEmpty(); }, 20000);
-        elsewhere->activate(other.task, 5000);
-        switched = true;
+        if (tw::test::waitUntil([&] { return !tw::test::readFile(target.file).isEmpty(); }, 20000)) {
+            elsewhere->activate(other.task, 5000);
+            switched = true;
+        }
     });
-    QString error;
-    try {
-        programs_->sendKeys(text);
-    } catch (const tw::LaunchError& e) {
-        error = QString::fromUtf8(e.what());
-    }
+    const QString error = sendKeysError(text);
     thief.join();
     QVERIFY(switched);
     QVERIFY2(error.contains(QLatin1String("lost the keyboard focus")),
@@ -344,24 +398,51 @@ void TestTypingSafety::grabReleasedInTimeTypes()
     } catch (const tw::LaunchError& e) {
         QFAIL(e.what());
     }
-    const auto holder = tw::x11::XConnection::open();
-    QCOMPARE(XGrabKeyboard(holder->display(), holder->root(), False, GrabModeAsync, GrabModeAsync,
-                           CurrentTime),
-             GrabSuccess);
-    XSync(holder->display(), False);
-    std::thread release([&] {
+    const QString error = typeThroughGrab(QStringLiteral("after"), [] {
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        XUngrabKeyboard(holder->display(), CurrentTime);
-        XSync(holder->display(), False);
     });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("after"));
+}
+
+void TestTypingSafety::screenSaverHeldOffWhileTyping()
+{
+    // The saver would start after a second without input; the macro waits longer than that for
+    // another client's keyboard grab to end, and the saver stays off until it has typed.
+    const Started recorder = startRecorder(QStringLiteral("saver"));
     try {
-        programs_->sendKeys(QStringLiteral("after"));
+        programs_->activate(recorder.task, 5000);
     } catch (const tw::LaunchError& e) {
-        release.join();
         QFAIL(e.what());
     }
-    release.join();
-    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("after"));
+    Display* dpy = probe_->display();
+    const auto saverOn = [](Display* d) {
+        XScreenSaverInfo info{};
+        return XScreenSaverQueryInfo(d, DefaultRootWindow(d), &info) != 0 && info.state == ScreenSaverOn;
+    };
+    const auto restore = qScopeGuard([dpy] {
+        XSetScreenSaver(dpy, 0, 0, DefaultBlanking, DefaultExposures);
+        XForceScreenSaver(dpy, ScreenSaverReset);
+        XSync(dpy, False);
+    });
+    XSetScreenSaver(dpy, 1, 0, DefaultBlanking, DefaultExposures);
+    XForceScreenSaver(dpy, ScreenSaverReset);
+    XSync(dpy, False);
+    std::atomic<bool> seenOn{false};
+    const QString error = typeThroughGrab(QStringLiteral("awake"), [&] {
+        const auto watcher = tw::x11::XConnection::open();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(2500);
+        while (std::chrono::steady_clock::now() < until) {
+            if (saverOn(watcher->display()))
+                seenOn = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QVERIFY2(!seenOn, "the screen saver started while the macro waited");
+    QCOMPARE(tw::test::waitForBytes(recorder.file, 5), QByteArray("awake"));
+    // Held off no longer: with no input, the saver starts again.
+    QVERIFY2(tw::test::waitUntil([&] { return saverOn(dpy); }, 5000), "the screen saver stayed held off");
 }
 
 QTEST_GUILESS_MAIN(TestTypingSafety)

@@ -95,6 +95,8 @@ public:
         x11_->setDesktopOptions(options);
     }
 
+    void beginRun() override { x11_->beginRun(); }
+
     void endRun() override
     {
         portal_.close();

@@ -685,7 +685,7 @@ bool KeyTyper::otherProgramHoldsKeyboard()
     return !sameClient(conn_, topmostOverrideRedirect(conn_), client);
 }
 
-void KeyTyper::chooseTarget(Window target)
+void KeyTyper::chooseTarget(const Target& target)
 {
     Display* dpy = conn_.display();
     Window focus = None;
@@ -693,9 +693,15 @@ void KeyTyper::chooseTarget(Window target)
     XGetInputFocus(dpy, &focus, &revert);
     focusSeenOk_.clear();
     grabNoticed_ = false;
-    exactFocus_ = target == None && (focus == None || focus == PointerRoot);
-    focusAtStart_ = focus;
-    target_ = target != None ? target : focus;
+    typedBefore_ = target.typedBefore;
+    if (target.exactFocus) {
+        exactFocus_ = true;
+        focusAtStart_ = target.window;
+    } else {
+        exactFocus_ = target.window == None && (focus == None || focus == PointerRoot);
+        focusAtStart_ = focus;
+    }
+    target_ = target.window != None || target.exactFocus ? target.window : focus;
     client_ = exactFocus_ ? None : clientWindowOf(conn_, target_);
     pingable_ = client_ != None && supportsProtocol(conn_, client_, "_NET_WM_PING")
         && std::find(silent_.begin(), silent_.end(), client_) == silent_.end();
@@ -713,12 +719,15 @@ void KeyTyper::checkTargetFocused()
     int revert = 0;
     XGetInputFocus(conn_.display(), &focus, &revert);
     conn_.checkAlive();
-    if (exactFocus_)
-        return;
-    if (!focusWithin(conn_, focus, target_))
+    const bool focused = exactFocus_ ? focus == focusAtStart_ : focusWithin(conn_, focus, target_);
+    if (!focused && typedBefore_)
+        throw typingError("The window lost the keyboard focus to another window after the "
+                          "macro's earlier keys, so no further key was typed.");
+    if (!focused)
         throw typingError("The window to type into does not hold the keyboard focus, so no key "
                           "was typed.");
-    focusSeenOk_.push_back(focus);
+    if (!exactFocus_)
+        focusSeenOk_.push_back(focus);
 }
 
 // Before each key, with the server held: the target still has the focus and no other program
@@ -872,7 +881,7 @@ void KeyTyper::releaseAll()
     XSync(conn_.display(), False);
 }
 
-void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
+KeyTyper::Target KeyTyper::type(const std::vector<KeyStroke>& strokes, const Target& target)
 {
     conn_.checkAlive();
     Display* dpy = conn_.display();
@@ -987,6 +996,7 @@ void KeyTyper::type(const std::vector<KeyStroke>& strokes, Window target)
     conn_.checkAlive();
     // Wait mode: the target has read the keys, and the keymap can be put back at once.
     session.pinged = pingTarget();
+    return Target{target_, exactFocus_, true};
 }
 
 } // namespace tw::x11

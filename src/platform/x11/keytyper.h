@@ -33,6 +33,17 @@ class XConnection;
 
 class KeyTyper {
 public:
+    // The window keys go to. A default one is the window that holds the focus when typing
+    // begins; type() hands back the one it chose, so that a macro's later keys go to the same
+    // window.
+    struct Target {
+        Window window = None;
+        // The focus was on no window (None or PointerRoot) and must stay exactly there.
+        bool exactFocus = false;
+        // The window held the focus for earlier keys of the same macro.
+        bool typedBefore = false;
+    };
+
     // Throws LaunchError (Other) when the display lacks the XTest or XKB extension. `waitLimit`
     // bounds each wait for the keyboard (another program's grab) and for the target's answer.
     KeyTyper(const XConnection& conn, std::chrono::milliseconds waitLimit);
@@ -40,13 +51,13 @@ public:
     KeyTyper(const KeyTyper&) = delete;
     KeyTyper& operator=(const KeyTyper&) = delete;
 
-    // Types `strokes` into `target` (None: the window that holds the focus now) and returns
-    // once the server has processed every event and, where the target answers pings, the
-    // target has read them. Throws LaunchError (Other) naming the cause: the target does not
-    // hold or loses the focus, a key stays held by the user, another program keeps the
-    // keyboard grabbed, the keymap cannot be used, a character cannot be typed. Every key
-    // pressed is released and the lock state put back on every way out.
-    void type(const std::vector<KeyStroke>& strokes, Window target = None);
+    // Types `strokes` into `target` and returns once the server has processed every event
+    // and, where the target answers pings, the target has read them; hands back the target it
+    // typed into. Throws LaunchError (Other) naming the cause: the target does not hold or
+    // loses the focus, a key stays held by the user, another program keeps the keyboard
+    // grabbed, the keymap cannot be used, a character cannot be typed. Every key pressed is
+    // released and the lock state put back on every way out.
+    Target type(const std::vector<KeyStroke>& strokes, const Target& target);
 
     // How long a temporary binding stays after its last use when the target cannot be asked
     // whether it has read its keys.
@@ -81,7 +92,7 @@ private:
 
     void waitUntilKeyboardFree();
     bool otherProgramHoldsKeyboard();
-    void chooseTarget(Window target);
+    void chooseTarget(const Target& target);
     void checkTargetFocused();
     void guard();
     void catchUp();
@@ -126,6 +137,7 @@ private:
     Window target_ = None;
     bool exactFocus_ = false;
     Window focusAtStart_ = None;
+    bool typedBefore_ = false; // the target held the focus for earlier keys of the macro
     Window client_ = None; // the target's top-level client window
     bool pingable_ = false;
     std::vector<Window> focusSeenOk_;

@@ -111,18 +111,32 @@ public:
         x11::XConnection& conn = connection();
         if (!typer_)
             typer_ = std::make_unique<x11::KeyTyper>(conn, std::chrono::milliseconds(timeoutMs_));
-        // The keys go to the window activated just before, else to the one focused now; typing
-        // stops when that window loses the focus.
-        const Window target = activated_;
+        // The keys go to the window activated just before, else to the one that took the
+        // run's first keys, else to the one focused now; typing stops when that window loses
+        // the focus.
+        const x11::KeyTyper::Target target =
+            activated_ != None ? x11::KeyTyper::Target{activated_} : runTarget_;
         activated_ = None;
-        typer_->type(strokes, target);
+        const x11::KeyTyper::Target typedInto = typer_->type(strokes, target);
+        if (inRun_)
+            runTarget_ = typedInto;
     }
 
     int windowTimeoutMs() const override { return timeoutMs_; }
 
     void setDesktopOptions(const DesktopOptions& options) override { options_ = options; }
 
-    void endRun() override {}
+    void beginRun() override
+    {
+        inRun_ = true;
+        runTarget_ = {};
+    }
+
+    void endRun() override
+    {
+        inRun_ = false;
+        runTarget_ = {};
+    }
 
 private:
     // Our connection, opened again when the server went away. Throws LaunchError.
@@ -130,6 +144,7 @@ private:
     {
         if (conn_ && conn_->broken()) {
             activated_ = None;
+            runTarget_ = {};
             typer_.reset();
             conn_.reset();
         }
@@ -153,6 +168,8 @@ private:
     std::unique_ptr<x11::XConnection> conn_;
     std::unique_ptr<x11::KeyTyper> typer_;
     Window activated_ = None; // by the last activate(), for the next sendKeys()
+    bool inRun_ = false;
+    x11::KeyTyper::Target runTarget_; // the window the run's keys went to
     x11::WindowWatcher watcher_;
 };
 
