@@ -102,7 +102,10 @@ Timer& frmMain::Timer1() { return engine_.Timer1(); }
 Timer& frmMain::tmrWait() { return engine_.tmrWait(); }
 
 void frmMain::refreshList() {
-    const int row = ui->dblName->currentIndex().row();
+    const QModelIndex current = ui->dblName->currentIndex();
+    const int row = current.row();
+    // A row that was only made current (entered from the keyboard) stays unchosen.
+    const bool chosen = ui->dblName->selectionModel()->isSelected(current);
     const QString text = currentListText();
     if (!state_.ListCursor)
         return;  // not started yet: the list keeps what start-up shows meanwhile
@@ -112,7 +115,8 @@ void frmMain::refreshList() {
     state_.ListCursor->refresh();
     tasks_->reload(state_.databasePath());
     if (row >= 0 && row < tasks_->recordCount() && tasks_->text(row) == text)
-        ui->dblName->setCurrentIndex(tasks_->index(row, 0));
+        ui->dblName->selectionModel()->setCurrentIndex(
+            tasks_->index(row, 0), chosen ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::NoUpdate);
 }
 
 void frmMain::listTasks() {

@@ -437,6 +437,23 @@ private slots:
         QCOMPARE(s.list()->currentIndex().row(), 1);
     }
 
+    // A task only made current from the keyboard is not chosen by a refresh of the list: it
+    // stays unselected and the commands that act on a task stay off.
+    void refreshKeepsACurrentTaskUnchosen() {
+        Started s({"Backup", "Mail"});
+        QListView* list = s.list();
+        s.main().activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&s.main()));
+        list->setCurrentIndex(QModelIndex());
+        s.main().controls().cmdClose->setFocus();
+        list->setFocus(Qt::TabFocusReason);
+        QCOMPARE(list->currentIndex().row(), 0);
+        s.main().refreshList();
+        QCOMPARE(list->currentIndex().row(), 0);
+        QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+        QVERIFY(!s.main().controls().cmdDelete->isEnabled());
+    }
+
     // A launch or delete standing on a record of ListCursor keeps it; the list follows after.
     void activationWaitsForARecordOperation() {
         Started s({"Backup", "Mail", "Report"});
