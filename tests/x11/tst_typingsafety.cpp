@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/x11/keytyper.h"
 #include "platform/x11/x11programs.h"
 #include "x11testing.h"
 #include "xserver.h"
@@ -36,6 +37,10 @@ private slots:
 
     void keymapWithoutParts_data();
     void keymapWithoutParts();
+    void noSpareKeycode_data();
+    void noSpareKeycode();
+    void keymapChangedWhileTyping_data();
+    void keymapChangedWhileTyping();
     void focusLostStopsTyping();
     void heldShiftIsWaitedFor();
     void keyHeldTooLongFailsAndStaysHeld();
@@ -234,6 +239,134 @@ void TestTypingSafety::keymapWithoutParts()
     QCOMPARE(QString::fromUtf8(tw::test::waitForBytes(recorder.file, expected.size())),
              tw::test::layoutCorpus());
     QVERIFY2(probe_->keymap() == keymap, "the keymap was not restored");
+}
+
+void TestTypingSafety::noSpareKeycode_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("fails");
+    QString ascii;
+    for (char16_t c = 0x20; c < 0x7f; ++c)
+        ascii += QChar(c);
+    QTest::newRow("on the layout") << ascii << false;
+    QTest::newRow("off the layout") << tw::test::layoutCorpus() << true;
+}
+
+void TestTypingSafety::noSpareKeycode()
+{
+    // Every keycode of the server's range carries a symbol: characters the layout lacks have
+    // nowhere to go, and the macro must say so before its first key rather than type part of it.
+    QFETCH(QString, text);
+    QFETCH(bool, fails);
+    // A keymap put back late by earlier typing would free keycodes again: let it run first.
+    QTest::qWait(2 * tw::x11::KeyTyper::bindingGrace.count());
+    Display* dpy = probe_->display();
+    const std::vector<KeyCode> empty = probe_->emptyKeycodes();
+    QVERIFY(!empty.empty());
+    // One request per run of adjacent keycodes, each key given F35 on both levels.
+    const auto setRuns = [&](KeySym sym) {
+        std::size_t i = 0;
+        while (i < empty.size()) {
+            std::size_t run = 1;
+            while (i + run < empty.size() && empty[i + run] == empty[i] + run)
+                ++run;
+            const std::vector<KeySym> syms(run * 2, sym);
+            XChangeKeyboardMapping(dpy, empty[i], 2, const_cast<KeySym*>(syms.data()),
+                                   static_cast<int>(run));
+            i += run;
+        }
+        XSync(dpy, False);
+    };
+    setRuns(XK_F35);
+    const auto unfill = qScopeGuard([&] { setRuns(NoSymbol); });
+    QVERIFY2(probe_->emptyKeycodes().empty(), "a keycode is still free");
+    const std::vector<KeySym> keymap = probe_->keymap();
+
+    const Started recorder = startRecorder(QStringLiteral("nospare"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    const QString error = sendKeysError(tw::test::keySyntaxFor(text));
+    QVERIFY2(!probe_->anyKeyDown(), "a key is still down");
+    QVERIFY2(probe_->keymap() == keymap, "the keymap was changed");
+    if (fails) {
+        QVERIFY2(error.contains(QLatin1String("is not on the keyboard layout and no spare keycode "
+                                              "is free to type it")),
+                 qPrintable(error));
+        // Nothing of the macro was typed.
+        QThread::msleep(300);
+        QCOMPARE(tw::test::readFile(recorder.file), QByteArray());
+    } else {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QCOMPARE(QString::fromUtf8(tw::test::waitForBytes(recorder.file, text.toUtf8().size())), text);
+    }
+}
+
+void TestTypingSafety::keymapChangedWhileTyping_data()
+{
+    QTest::addColumn<bool>("newLayout");
+    // setxkbmap loads the German layout, on which y and z lie on each other's keys.
+    QTest::newRow("another layout loaded") << true;
+    // Another client gives the keycodes of y and z each other's symbols.
+    QTest::newRow("keycodes rebound") << false;
+}
+
+void TestTypingSafety::keymapChangedWhileTyping()
+{
+    // A long run of a key that both keymaps share, during which another client changes the
+    // keymap, then characters whose keys the change moved: they must come out as written.
+    QFETCH(bool, newLayout);
+    constexpr int before = 8000;
+    constexpr int after = 400;
+    QString text(before, QLatin1Char('a'));
+    for (int i = 0; i < after; ++i)
+        text += QStringLiteral("yz");
+    const Started recorder = startRecorder(QStringLiteral("remapped"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
+    const KeyCode y = keycodeOf(XK_y);
+    const KeyCode z = keycodeOf(XK_z);
+    QVERIFY(y != 0 && z != 0 && y != z);
+    std::atomic<bool> changed{false};
+    std::atomic<qsizetype> typedAtChange{0};
+    QString changeError;
+    std::thread changer([&] {
+        // The keymap changes once typing has begun.
+        if (!tw::test::waitUntil([&] { return !tw::test::readFile(recorder.file).isEmpty(); }, 20000))
+            return;
+        try {
+            if (newLayout) {
+                x_->setLayout(QStringLiteral("de"));
+            } else {
+                const auto conn = tw::x11::XConnection::open();
+                KeySym ySyms[2] = {XK_z, XK_Z};
+                KeySym zSyms[2] = {XK_y, XK_Y};
+                XChangeKeyboardMapping(conn->display(), y, 2, ySyms, 1);
+                XChangeKeyboardMapping(conn->display(), z, 2, zSyms, 1);
+                XSync(conn->display(), False);
+            }
+        } catch (const std::exception& e) {
+            changeError = QString::fromUtf8(e.what());
+            return;
+        }
+        typedAtChange = tw::test::readFile(recorder.file).size();
+        changed = true;
+    });
+    const QString error = sendKeysError(text);
+    changer.join();
+    QVERIFY2(changed, qPrintable(QStringLiteral("the keymap was not changed: ") + changeError));
+    QVERIFY2(typedAtChange < before,
+             qPrintable(QStringLiteral("the keymap changed only after %1 characters").arg(typedAtChange)));
+    QVERIFY2(!probe_->anyKeyDown(), "a key is still down");
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QByteArray got = tw::test::waitForBytes(recorder.file, text.size(), 30000);
+    QCOMPARE(got.size(), text.size());
+    QCOMPARE(QString::fromUtf8(got), text);
 }
 
 void TestTypingSafety::focusLostStopsTyping()

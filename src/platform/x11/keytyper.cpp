@@ -953,6 +953,12 @@ KeyTyper::Target KeyTyper::type(const std::vector<KeyStroke>& strokes, const Tar
             hold = std::make_unique<ServerHold>(conn_);
             guard();
             heldFor = 0;
+            if (stale_) {
+                // The keymap changed before the server was held: look this key up again, with
+                // the server still held so that it cannot change once more.
+                --i;
+                continue;
+            }
         }
         ++heldFor;
         for (std::size_t m = 0; m < explicitKeys.size(); ++m) {
