@@ -124,6 +124,9 @@ void TestMacroFocus::focusMovedAwayFailsTheRun()
     const TaskId target = startRecorder(QStringLiteral("target"), targetFile);
     const TaskId other = startRecorder(QStringLiteral("other"), otherFile);
     QVERIFY(waitUntil([&] { return programs_->hasWindow(other); }, 10000));
+    // The window manager may still be giving the focus to the window it mapped last: once that
+    // has settled, the target is activated.
+    QThread::msleep(300);
     try {
         programs_->activate(target, 5000);
     } catch (const LaunchError& e) {
@@ -154,7 +157,7 @@ void TestMacroFocus::focusMovedAwayFailsTheRun()
     });
     run.engine.tick();
     thief.join();
-    QVERIFY(switched);
+    QVERIFY2(switched, qPrintable(run.observer.errors.join(QLatin1Char('\n'))));
 
     QThread::msleep(300);
     QCOMPARE(readFile(otherFile), QByteArray());
