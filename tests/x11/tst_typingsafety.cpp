@@ -124,6 +124,22 @@ private:
     std::vector<tw::TaskId> started_;
 };
 
+namespace {
+// openbox reads the keymap again after every change and lags behind, handing out the focus
+// late: a test that changes the keymap runs without it, and starts it again with the us layout.
+struct WithoutWindowManager {
+    explicit WithoutWindowManager(XServer& server) : x(server) { x.stopWindowManager(); }
+    ~WithoutWindowManager()
+    {
+        x.setLayout(QStringLiteral("us"));
+        x.startWindowManager();
+    }
+    WithoutWindowManager(const WithoutWindowManager&) = delete;
+    WithoutWindowManager& operator=(const WithoutWindowManager&) = delete;
+    XServer& x;
+};
+} // namespace
+
 void TestTypingSafety::initTestCase()
 {
     QVERIFY(dir_.isValid());
@@ -175,15 +191,7 @@ void TestTypingSafety::keymapWithoutParts()
     QFETCH(QString, part);
     QFETCH(QString, replacement);
     // openbox takes many seconds over a keymap without modifiers: this test runs without it.
-    x_->stopWindowManager();
-    struct Restart {
-        XServer& x;
-        ~Restart()
-        {
-            x.setLayout(QStringLiteral("us"));
-            x.startWindowManager();
-        }
-    } restart{*x_};
+    const WithoutWindowManager noWindowManager{*x_};
     const QString dump = dir_.filePath(QStringLiteral("keymap.xkb"));
     QCOMPARE(QProcess::execute(QStringLiteral("xkbcomp"),
                                {QStringLiteral("-xkb"), x_->display(), dump}),
@@ -260,6 +268,13 @@ void TestTypingSafety::noSpareKeycode()
     QFETCH(bool, fails);
     // A keymap put back late by earlier typing would free keycodes again: let it run first.
     QTest::qWait(2 * tw::x11::KeyTyper::bindingGrace.count());
+    const WithoutWindowManager noWindowManager{*x_};
+    const Started recorder = startRecorder(QStringLiteral("nospare"));
+    try {
+        programs_->activate(recorder.task, 5000);
+    } catch (const tw::LaunchError& e) {
+        QFAIL(e.what());
+    }
     Display* dpy = probe_->display();
     const std::vector<KeyCode> empty = probe_->emptyKeycodes();
     QVERIFY(!empty.empty());
@@ -282,12 +297,6 @@ void TestTypingSafety::noSpareKeycode()
     QVERIFY2(probe_->emptyKeycodes().empty(), "a keycode is still free");
     const std::vector<KeySym> keymap = probe_->keymap();
 
-    const Started recorder = startRecorder(QStringLiteral("nospare"));
-    try {
-        programs_->activate(recorder.task, 5000);
-    } catch (const tw::LaunchError& e) {
-        QFAIL(e.what());
-    }
     const QString error = sendKeysError(tw::test::keySyntaxFor(text));
     QVERIFY2(!probe_->anyKeyDown(), "a key is still down");
     QVERIFY2(probe_->keymap() == keymap, "the keymap was changed");
@@ -323,6 +332,7 @@ void TestTypingSafety::keymapChangedWhileTyping()
     QString text(before, QLatin1Char('a'));
     for (int i = 0; i < after; ++i)
         text += QStringLiteral("yz");
+    const WithoutWindowManager noWindowManager{*x_};
     const Started recorder = startRecorder(QStringLiteral("remapped"));
     try {
         programs_->activate(recorder.task, 5000);
