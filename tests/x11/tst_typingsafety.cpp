@@ -356,8 +356,11 @@ void TestTypingSafety::keymapChangedWhileTyping()
                 const auto conn = tw::x11::XConnection::open();
                 KeySym ySyms[2] = {XK_z, XK_Z};
                 KeySym zSyms[2] = {XK_y, XK_Y};
+                // Both keys change in one go, as a client that swaps two keys means it.
+                XGrabServer(conn->display());
                 XChangeKeyboardMapping(conn->display(), y, 2, ySyms, 1);
                 XChangeKeyboardMapping(conn->display(), z, 2, zSyms, 1);
+                XUngrabServer(conn->display());
                 XSync(conn->display(), False);
             }
         } catch (const std::exception& e) {
